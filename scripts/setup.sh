@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Prepares a fresh Debian 12 machine for building: installs the build packages and fetches the
+# pinned JUCE source tree into third_party/ (git-ignored). Safe to run again: every step checks
+# whether it is already done.
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+JUCE_VERSION="8.0.6+ds-2"
+JUCE_DIR="$here/third_party/juce-8.0.6+ds"
+# sha256 of the Debian source package's .dsc; the .dsc pins the orig and debian tarballs in turn.
+JUCE_DSC_SHA256="875f60aa9810331de2b41dcc3b2d3af86dbcb8bbb4571b30d26e34cc3f96db58"
+
+sudo_if_needed() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+
+packages=(
+  g++ cmake ninja-build pkgconf ccache dpkg-dev
+  libasound2-dev libfreetype-dev libfontconfig-dev libx11-dev libxext-dev libxrandr-dev
+  libxinerama-dev libxcursor-dev libpng-dev libjpeg-dev zlib1g-dev
+  libgtest-dev libgmock-dev libbenchmark-dev valgrind xvfb imagemagick fonts-liberation
+  clang libclang-rt-14-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+
+# A deb-src entry for trixie, built from the mirror this machine already uses, so that no
+# host name is written into the repository.
+src_list=/etc/apt/sources.list.d/qrv-trixie-src.sources
+need_update=0
+if [ ! -f "$src_list" ]; then
+  uri="$(awk '/^URIs:/ {print $2; exit}' /etc/apt/sources.list.d/debian.sources)"
+  [ -n "$uri" ] || { echo "setup: no URIs line in /etc/apt/sources.list.d/debian.sources" >&2; exit 1; }
+  printf 'Types: deb-src\nURIs: %s\nSuites: trixie\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+    "$uri" | sudo_if_needed tee "$src_list" >/dev/null
+  need_update=1
+fi
+
+if [ "${#missing[@]}" -gt 0 ] || [ "$need_update" -eq 1 ]; then
+  sudo_if_needed apt-get update -q
+fi
+if [ "${#missing[@]}" -gt 0 ]; then
+  sudo_if_needed env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+if [ ! -f "$JUCE_DIR/.qrv-fetched" ]; then
+  mkdir -p "$here/third_party"
+  tmp="$(mktemp -d "$here/third_party/fetch.XXXXXX")"
+  (cd "$tmp" && apt-get source -q --download-only "juce=$JUCE_VERSION")
+  dsc="$tmp/juce_${JUCE_VERSION}.dsc"
+  [ -f "$dsc" ] || { echo "setup: juce $JUCE_VERSION source not found" >&2; exit 1; }
+  echo "$JUCE_DSC_SHA256  $dsc" | sha256sum -c - >/dev/null \
+    || { echo "setup: checksum of $(basename "$dsc") does not match" >&2; exit 1; }
+  # dpkg-source checks the tarballs against the checksums in the .dsc.
+  rm -rf "$JUCE_DIR"
+  (cd "$tmp" && dpkg-source -q -x "$(basename "$dsc")" "$JUCE_DIR")
+  rm -rf "$tmp"
+  for patch in "$here"/patches/juce/*.patch; do
+    [ -e "$patch" ] || continue
+    patch -d "$JUCE_DIR" -p1 --forward --quiet < "$patch"
+  done
+  touch "$JUCE_DIR/.qrv-fetched"
+fi
+echo "setup: JUCE tree at $JUCE_DIR"
