@@ -295,6 +295,54 @@ TEST (DamagedCounts, EndWithTheData)
 }
 
 //==============================================================================
+// Damaged bytes that nest trees or arrays far deeper than any saved state does. Reading them
+// recursively, or freeing what was read, used to overflow the stack.
+TEST (DeepNesting, EndsBeforeTheStackDoes)
+{
+    constexpr int levels = 200000;
+    constexpr juce::uint8 arrayMarker = 7;
+
+    const DamagedCountCase cases[] {
+        { "trees", [] (auto& out) {
+              out.writeCompressedInt (0);
+
+              for (int i = 0; i < levels; ++i)
+              {
+                  out.writeCompressedInt (1); // one child, holding one child, ...
+                  out.writeString ("PARAM");
+                  out.writeCompressedInt (0);
+              }
+
+              out.writeCompressedInt (0);
+          } },
+        { "arrays", [] (auto& out) {
+              writeMixEntryHeader (out);
+
+              for (int i = 0; i < levels; ++i)
+              {
+                  out.writeCompressedInt (2); // an array of one array of ...
+                  out.writeByte (static_cast<char> (arrayMarker));
+                  out.writeCompressedInt (1);
+              }
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::MemoryOutputStream out;
+        out.writeString ("X");
+        c.write (out);
+
+        PreampAudioProcessor processor, reloaded;
+        const auto bytes = toBytes (out);
+
+        EXPECT_EQ (loadAndCheckProcessorState (processor, reloaded, bytes.data(), bytes.size()), "");
+        EXPECT_EQ (processor.apvts.state.getType().toString(), "X");
+    }
+}
+
+//==============================================================================
 // The component's stored state with its trailer's size field damaged. The processor's part still
 // loads; the bypass state, which can't be found, keeps its value.
 TEST (DamagedTrailer, LoadsTheProcessorPartAndKeepsBypass)
