@@ -256,6 +256,21 @@ void writeMixEntryHeader (juce::MemoryOutputStream& out)
     out.writeString ("value");
 }
 
+// Loads a tree of type "X" whose rest the case writes, checks it, and returns the loaded state.
+juce::ValueTree loadDamagedTreeX (const DamagedCountCase& c)
+{
+    juce::MemoryOutputStream out;
+    out.writeString ("X");
+    c.write (out);
+
+    PreampAudioProcessor processor, reloaded;
+    const auto bytes = toBytes (out);
+
+    EXPECT_EQ (loadAndCheckProcessorState (processor, reloaded, bytes.data(), bytes.size()), "");
+    EXPECT_EQ (processor.apvts.state.getType().toString(), "X");
+    return processor.apvts.state;
+}
+
 TEST (DamagedCounts, EndWithTheData)
 {
     constexpr int huge = std::numeric_limits<int>::max();
@@ -281,16 +296,7 @@ TEST (DamagedCounts, EndWithTheData)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        juce::MemoryOutputStream out;
-        out.writeString ("X");
-        c.write (out);
-
-        PreampAudioProcessor processor, reloaded;
-        const auto bytes = toBytes (out);
-
-        EXPECT_EQ (loadAndCheckProcessorState (processor, reloaded, bytes.data(), bytes.size()), "");
-        EXPECT_EQ (processor.apvts.state.getType().toString(), "X");
-        EXPECT_EQ (processor.apvts.state.getNumChildren(), 5);
+        EXPECT_EQ (loadDamagedTreeX (c).getNumChildren(), 5); // the read entries and the added ones
     }
 }
 
@@ -330,15 +336,7 @@ TEST (DeepNesting, EndsBeforeTheStackDoes)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        juce::MemoryOutputStream out;
-        out.writeString ("X");
-        c.write (out);
-
-        PreampAudioProcessor processor, reloaded;
-        const auto bytes = toBytes (out);
-
-        EXPECT_EQ (loadAndCheckProcessorState (processor, reloaded, bytes.data(), bytes.size()), "");
-        EXPECT_EQ (processor.apvts.state.getType().toString(), "X");
+        loadDamagedTreeX (c);
     }
 }
 
