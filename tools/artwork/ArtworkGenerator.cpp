@@ -108,7 +108,7 @@ Image brushedMetal (int width, int height, float level, juce::int64 seed)
     return image;
 }
 
-void fillWithMetal (Graphics& g, const Path& area, const Image& metal)
+void fillWithMetal (Graphics& g, Rectangle<int> area, const Image& metal)
 {
     Graphics::ScopedSaveState save (g);
     g.reduceClipRegion (area);
@@ -288,24 +288,44 @@ void drawLogo (Graphics& g)
     g.drawText ("INTERNATIONAL", Rectangle<float> (textLeft, 91.0f, textWidth, 12.0f), juce::Justification::left);
 }
 
+// Cuts the rounded corners out of an opaque picture by coverage, leaving every other pixel fully
+// opaque (a clip path would leave the last column a little translucent).
+void roundCorners (Image& image, float radius)
+{
+    juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
+    const int w = image.getWidth(), h = image.getHeight();
+    const int extent = (int) std::ceil (radius);
+
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const bool left = x < extent, right = x >= w - extent, top = y < extent, bottom = y >= h - extent;
+            if (! ((left || right) && (top || bottom)))
+                continue;
+
+            const float cx = left ? radius : (float) w - radius, cy = top ? radius : (float) h - radius;
+            const float distance = juce::Point<float> ((float) x + 0.5f - cx, (float) y + 0.5f - cy).getDistanceFromOrigin();
+            const float beyondCentre = ((left ? (float) x + 0.5f < cx : (float) x + 0.5f > cx)
+                                        && (top ? (float) y + 0.5f < cy : (float) y + 0.5f > cy)) ? 1.0f : 0.0f;
+            const float coverage = beyondCentre > 0.0f ? juce::jlimit (0.0f, 1.0f, radius + 0.5f - distance) : 1.0f;
+            pixels.setPixelColour (x, y, pixels.getPixelColour (x, y).withMultipliedAlpha (coverage));
+        }
+}
+
 Image makeBackground()
 {
     Image image (Image::ARGB, panelWidth, panelHeight, true);
     Graphics g (image);
     const auto bounds = image.getBounds().toFloat();
 
-    Path outline;
-    outline.addRoundedRectangle (bounds, 9.0f);
-    g.reduceClipRegion (outline);
 
     // Ears, then the centre panel, each with its own brushed sheet.
     const auto earMetal = brushedMetal (panelWidth, panelHeight, 0.70f, 7);
     const auto panelMetal = brushedMetal (panelWidth, panelHeight, 0.79f, 11);
-    fillWithMetal (g, outline, earMetal);
+    fillWithMetal (g, image.getBounds(), earMetal);
 
-    Path centrePanel;
-    centrePanel.addRectangle (Rectangle<float> (earWidth, 0.0f, rightEarX - earWidth, bounds.getHeight()));
-    fillWithMetal (g, centrePanel, panelMetal);
+    const auto centrePanel = Rectangle<float> (earWidth, 0.0f, rightEarX - earWidth, bounds.getHeight());
+    fillWithMetal (g, centrePanel.toNearestInt(), panelMetal);
 
     // Light from above: a soft fall-off down the panel and a broad diagonal sheen.
     ColourGradient fall (Colour (0x28ffffff), 0.0f, 0.0f, Colour (0x30000000), 0.0f, bounds.getHeight(), false);
@@ -317,7 +337,7 @@ Image makeBackground()
     sheen.addColour (0.42, Colour (0x22ffffff));
     sheen.addColour (0.55, Colour (0x08ffffff));
     g.setGradientFill (sheen);
-    g.fillPath (centrePanel);
+    g.fillRect (centrePanel);
 
     // The seams where the ears meet the panel: a dark gap and a lit edge on each side.
     for (float seam : { earWidth, rightEarX })
@@ -366,6 +386,7 @@ Image makeBackground()
         drawKnobWell (g, { x, smallKnobCentreY }, 50.0f);
     }
 
+    roundCorners (image, 9.0f);
     return image;
 }
 
