@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 
+#include "PluginEditor.h"
+
 namespace
 {
 std::unique_ptr<juce::AudioParameterFloat> makeFloatParameter (const char* id, const char* name,
@@ -58,7 +60,7 @@ bool PreampAudioProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* PreampAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new PreampAudioProcessorEditor (*this);
 }
 
 bool PreampAudioProcessor::hasEditor() const { return true; }
