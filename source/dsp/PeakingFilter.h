@@ -52,7 +52,19 @@ inline PeakingCoefficients designPeaking (float twoPiF, float fs, float q, float
     const float a0 = alpha / A + 1.0f;
     const float b1 = (c * -2.0f) / a0;
 
-    return { (alpha * A + 1.0f) / a0, b1, (1.0f - alpha * A) / a0, b1, (1.0f - alpha / A) / a0 };
+    PeakingCoefficients k { (alpha * A + 1.0f) / a0, b1, (1.0f - alpha * A) / a0, b1, (1.0f - alpha / A) / a0 };
+
+    // For a section far below the rate (the 10 Hz one at host rates from about 148 kHz), 1 + a1 + a2
+    // is of the order w^2, below the spacing of floats near 2, and rounding can put a pole on the
+    // unit circle at z = 1. Step a1 (and b1 with it) towards zero until both poles are strictly
+    // inside; a design that is already stable is left exactly as it is. (NaN compares false.)
+    while (static_cast<double> (std::abs (k.a1)) >= 1.0 + static_cast<double> (k.a2))
+    {
+        k.a1 = std::nextafter (k.a1, 0.0f);
+        k.b1 = k.a1;
+    }
+
+    return k;
 }
 
 /** Runs one direct-form-I step on channel ch: y = b0 x + b1 x1 + b2 x2 - a1 y1 - a2 y2, summed left
