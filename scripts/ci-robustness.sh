@@ -61,7 +61,7 @@ fi
 stage "stress host, ${stress_seconds} s"
 stress_ok=1
 bash scripts/build.sh release -- qrv_stress_host || stress_ok=0
-stress_host="build/release/tests/robustness/qrv_stress_host_artefacts/Release/qrv_stress_host"
+stress_host="build/release/tests/robustness/qrv_stress_host"
 if [ "$stress_ok" -eq 1 ]; then
   xvfb_pid=""
   if command -v Xvfb >/dev/null; then
