@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
+
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     static Vst3Module module (builtBundlePath());
