@@ -185,6 +185,18 @@ void PreampAudioProcessor::setStateInformation (const void* data, int sizeInByte
     if (! tree.isValid())
         return;
 
+    // Damaged bytes (broken UTF-8 in names and the like) can read as a tree that, saved and read
+    // again, is another tree with other values. Taking the tree as its own save reads back makes
+    // a later save load exactly what this load did; a valid tree reads back unchanged.
+    {
+        juce::MemoryOutputStream rewritten;
+        tree.writeToStream (rewritten);
+        tree = juce::ValueTree::readFromData (rewritten.getData(), rewritten.getDataSize());
+
+        if (! tree.isValid())
+            return;
+    }
+
     // The parameter tree hands a stored "value" to its parameter unchecked: a NaN would pass the
     // range's clamping and reach the gains and filters, and a double beyond the float range
     // overflows the conversion. A non-finite value keeps the parameter as it is; a huge finite one
