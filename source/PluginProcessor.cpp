@@ -186,15 +186,33 @@ void PreampAudioProcessor::setStateInformation (const void* data, int sizeInByte
         return;
 
     // Damaged bytes (broken UTF-8 in names and the like) can read as a tree that, saved and read
-    // again, is another tree with other values. Taking the tree as its own save reads back makes
-    // a later save load exactly what this load did; a valid tree reads back unchanged.
+    // again, is another tree with other values. Taking the tree as its saves read back, once that
+    // settles, makes a later save load exactly what this load did; a valid tree reads back
+    // unchanged at once. A tree that does not settle in a few rounds is too damaged to use.
     {
-        juce::MemoryOutputStream rewritten;
-        tree.writeToStream (rewritten);
-        tree = juce::ValueTree::readFromData (rewritten.getData(), rewritten.getDataSize());
+        const auto save = [] (const juce::ValueTree& toSave)
+        {
+            juce::MemoryOutputStream out;
+            toSave.writeToStream (out);
+            return out.getMemoryBlock();
+        };
 
-        if (! tree.isValid())
-            return;
+        auto saved = save (tree);
+
+        for (int round = 0;; ++round)
+        {
+            tree = juce::ValueTree::readFromData (saved.getData(), saved.getSize());
+
+            if (! tree.isValid() || round == 4)
+                return;
+
+            auto resaved = save (tree);
+
+            if (resaved == saved)
+                break;
+
+            saved = std::move (resaved);
+        }
     }
 
     // The parameter tree hands a stored "value" to its parameter unchecked: a NaN would pass the
