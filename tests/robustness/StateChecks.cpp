@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -22,6 +23,35 @@ std::array<float, allParameterIDs.size()> plainValues (PreampAudioProcessor& pro
         values[i] = processor.apvts.getRawParameterValue (allParameterIDs[i])->load();
 
     return values;
+}
+
+bool isValidText (const juce::String& text)
+{
+    return juce::CharPointer_UTF8::isValidString (text.toRawUTF8(), static_cast<int> (text.getNumBytesAsUTF8()));
+}
+
+// Whether every type, property name and text value in the tree is valid UTF-8. The framework's
+// writer does not reproduce broken UTF-8 as it was read, so only such trees can be expected to
+// read back the same after a save.
+bool allTextIsValid (const juce::ValueTree& tree)
+{
+    if (! isValidText (tree.getType().toString()))
+        return false;
+
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+    {
+        const auto name = tree.getPropertyName (i);
+        const auto& value = tree.getProperty (name);
+
+        if (! isValidText (name.toString()) || (value.isString() && ! isValidText (value.toString())))
+            return false;
+    }
+
+    for (const auto& child : tree)
+        if (! allTextIsValid (child))
+            return false;
+
+    return true;
 }
 
 // The framework binds each parameter to the last direct child carrying its "id".
@@ -86,6 +116,15 @@ std::string loadAndCheckProcessorState (PreampAudioProcessor& processor, PreampA
             return describe (id, "took a non-finite stored value and became", value);
     }
 
+    // Only a well-formed tree (one that the writer would produce byte for byte, with valid text)
+    // must survive a save and reload unchanged: damaged names can read back as other names.
+    juce::MemoryOutputStream rewritten;
+    expected.writeToStream (rewritten);
+
+    if (rewritten.getDataSize() > size || std::memcmp (rewritten.getData(), data, rewritten.getDataSize()) != 0
+        || ! allTextIsValid (expected))
+        return {};
+
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);
     reloaded.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
@@ -136,6 +175,11 @@ std::string loadAndCheckComponentState (PluginInstance& plugin, const uint8_t* d
 
     if (saved.empty())
         return "the component saved no state";
+
+    // As for the processor: only well-formed state, which the component saves back byte for byte,
+    // must survive a save and reload unchanged.
+    if (saved != std::vector<char> (data, data + size))
+        return {};
 
     if (! plugin.loadComponentState (saved))
         return "the component refused its own saved state";

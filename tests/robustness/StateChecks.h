@@ -18,13 +18,14 @@ class PreampAudioProcessor;
 //   readable tree (however damaged) replaced the state tree;
 // - every parameter is finite and in its range, and a stored non-finite value left its
 //   parameter as it was;
-// - saving and loading the result into `reloaded` gives the same values.
+// - for well-formed bytes, saving and loading the result into `reloaded` gives the same values.
 std::string loadAndCheckProcessorState (PreampAudioProcessor& processor, PreampAudioProcessor& reloaded,
                                         const uint8_t* data, size_t size);
 
 // Hands the bytes to the built module's audio component (and its controller) as a host restoring
 // a project does, the framework's trailer included, then checks that every parameter the host sees
-// is finite and in 0..1, and that the component's own saved state loads back to the same values.
+// is finite and in 0..1, and, for well-formed state, that the component's own save loads back to
+// the same values.
 std::string loadAndCheckComponentState (PluginInstance& plugin, const uint8_t* data, size_t size);
 
 // The controller's normalised value of every parameter the host sees, in index order.
