@@ -27,12 +27,17 @@ std::array<float, allParameterIDs.size()> plainValues (PreampAudioProcessor& pro
 
 bool isValidText (const juce::String& text)
 {
-    return juce::CharPointer_UTF8::isValidString (text.toRawUTF8(), static_cast<int> (text.getNumBytesAsUTF8()));
+    for (auto* c = text.toRawUTF8(); *c != 0; ++c)
+        if (static_cast<unsigned char> (*c) >= 0x80)
+            return false;
+
+    return true;
 }
 
-// Whether every type, property name and text value in the tree is valid UTF-8. The framework's
-// writer does not reproduce broken UTF-8 as it was read, so only such trees can be expected to
-// read back the same after a save.
+// Whether every type, property name and text value in the tree is plain ASCII, as in every state
+// the product writes. The framework's reader and writer do not agree on broken UTF-8 (and its
+// validity check lets some through), so only such trees can be expected to read back the same
+// after a save.
 bool allTextIsValid (const juce::ValueTree& tree)
 {
     if (! isValidText (tree.getType().toString()))
