@@ -10,11 +10,14 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     // Built once: the processor's construction costs far more than a load, and carrying state from
-    // one input to the next also tries loads on top of damaged state.
-    static juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    static PreampAudioProcessor processor, reloaded;
+    // one input to the next also tries loads on top of damaged state. Never destroyed: at exit the
+    // framework's shutdown would race the static destructors.
+    static auto* juceInitialiser = new juce::ScopedJuceInitialiser_GUI();
+    static auto* processor = new PreampAudioProcessor();
+    static auto* reloaded = new PreampAudioProcessor();
+    juce::ignoreUnused (juceInitialiser);
 
-    if (const auto problem = loadAndCheckProcessorState (processor, reloaded, data, size); ! problem.empty())
+    if (const auto problem = loadAndCheckProcessorState (*processor, *reloaded, data, size); ! problem.empty())
     {
         std::fprintf (stderr, "state check failed: %s\n", problem.c_str());
         std::abort();
