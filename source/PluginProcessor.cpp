@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 
+#include "PluginEditor.h"
+
 namespace
 {
 std::unique_ptr<juce::AudioParameterFloat> makeFloatParameter (const char* id, const char* name,
@@ -153,7 +155,7 @@ bool PreampAudioProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* PreampAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new PreampAudioProcessorEditor (*this);
 }
 
 bool PreampAudioProcessor::hasEditor() const { return true; }
@@ -166,8 +168,11 @@ void PreampAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 void PreampAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    // copyState() first copies every parameter's current value into the tree; the live tree alone
+    // lags behind by up to one tick of the parameter tree's timer, and a host that saves right after
+    // a change would store the old value.
     juce::MemoryOutputStream stream (destData, true);
-    apvts.state.writeToStream (stream);
+    apvts.copyState().writeToStream (stream);
 }
 
 void PreampAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -179,8 +184,21 @@ void PreampAudioProcessor::setStateInformation (const void* data, int sizeInByte
     juce::MemoryInputStream stream (data, static_cast<size_t> (sizeInBytes), false);
     auto tree = juce::ValueTree::readFromStream (stream);
 
-    if (tree.isValid())
-        apvts.replaceState (tree);
+    if (! tree.isValid())
+        return;
+
+    // A parameter the loaded tree has no entry for keeps its value. Left alone, the parameter tree
+    // would create the entry empty and so reset the parameter to its default.
+    for (auto* id : { ParameterIDs::input, ParameterIDs::mix, ParameterIDs::output,
+                      ParameterIDs::preampEnabled, ParameterIDs::scale })
+    {
+        if (! tree.getChildWithProperty ("id", id).isValid())
+            tree.appendChild (juce::ValueTree ("PARAM", { { "id", id },
+                                                          { "value", apvts.getRawParameterValue (id)->load() } }),
+                              nullptr);
+    }
+
+    apvts.replaceState (tree);
 }
 
 bool PreampAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

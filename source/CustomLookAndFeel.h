@@ -1,0 +1,25 @@
+#pragma once
+
+#include <JuceHeader.h>
+
+// Paints the editor's rotary knobs from the knob pictures, turned about their centre by the
+// slider's angle and stretched over the slider's area. The picture is chosen by the slider's
+// component name ("Mix", "Input" or "Output"); any other slider gets the base look.
+class CustomLookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    CustomLookAndFeel();
+    ~CustomLookAndFeel() override;
+
+    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
+                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
+
+protected:
+    // Protected so that a derived look can stand in other pictures, or none.
+    juce::Image mixKnobImage;
+    juce::Image inputKnobImage;
+    juce::Image outputKnobImage;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CustomLookAndFeel)
+};
