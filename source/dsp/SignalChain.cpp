@@ -42,6 +42,8 @@ struct LaneState
 {
     Lanes x1, x2, y1, y2;
 
+    LaneState() noexcept = default;
+
     explicit LaneState (const BiquadState& s) noexcept
         : x1 (pair (s.x1)), x2 (pair (s.x2)), y1 (pair (s.y1)), y2 (pair (s.y2))
     {
@@ -90,7 +92,29 @@ void runPreFilter (float* channel0, float* channel1, std::size_t numSamples,
     s.storeTo (state);
 }
 
+// Runs numSections consecutive sections over a chunk. Their memory stays in registers for the whole
+// chunk; each section's recursion is independent of the others', so the processor overlaps them.
+template <std::size_t numSections>
+void runSectionGroup (const LaneCoefficients* k, LaneState* memory, Lanes* work, std::size_t numSamples) noexcept
+{
+    LaneState s[numSections];
+    for (std::size_t j = 0; j < numSections; ++j)
+        s[j] = memory[j];
+
+    for (std::size_t i = 0; i < numSamples; ++i)
+    {
+        Lanes y = work[i];
+        for (std::size_t j = 0; j < numSections; ++j)
+            y = runLanes (k[j], s[j], y);
+        work[i] = y;
+    }
+
+    for (std::size_t j = 0; j < numSections; ++j)
+        memory[j] = s[j];
+}
+
 // The tube stage's feedback, the voicing sections and the gains, on the output of the tube curve.
+// The block goes through in chunks, stage by stage; each sample still meets every stage in order.
 template <bool withVoicing>
 void runAfterCurve (float* channel0, float* channel1, std::size_t numSamples, const ChainCoefficients& coefficients,
                     const ChainSettings& settings, ChainState& state) noexcept
@@ -100,8 +124,6 @@ void runAfterCurve (float* channel0, float* channel1, std::size_t numSamples, co
     const Lanes outputGain = broadcast (settings.outputGain);
     Lanes previous = pair (state.tubeFeedback);
 
-    // Local copies keep the sections' memory aligned and out of the processor's way while the block
-    // runs; they go back at the end.
     alignas (16) LaneCoefficients k[numVoicingSections] {
         LaneCoefficients (coefficients.voicing[0]), LaneCoefficients (coefficients.voicing[1]),
         LaneCoefficients (coefficients.voicing[2]), LaneCoefficients (coefficients.voicing[3]),
@@ -113,18 +135,30 @@ void runAfterCurve (float* channel0, float* channel1, std::size_t numSamples, co
         LaneState (*state.voicing[3]), LaneState (*state.voicing[4]), LaneState (*state.voicing[5]),
         LaneState (*state.voicing[6])
     };
-    static_assert (numVoicingSections == 7);
+    static_assert (numVoicingSections == 7, "the groups below cover seven sections");
 
-    for (std::size_t i = 0; i < numSamples; ++i)
+    constexpr std::size_t chunk = 128;
+    alignas (16) Lanes work[chunk];
+
+    for (std::size_t start = 0; start < numSamples; start += chunk)
     {
-        Lanes y = loadSample (channel0, channel1, i) + feedbackGain * previous;
-        previous = y;
+        const std::size_t n = std::min (chunk, numSamples - start);
+
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            previous = loadSample (channel0, channel1, start + i) + feedbackGain * previous;
+            work[i] = previous;
+        }
 
         if constexpr (withVoicing)
-            for (std::size_t j = 0; j < numVoicingSections; ++j)
-                y = runLanes (k[j], s[j], y);
+        {
+            runSectionGroup<3> (k, s, work, n);
+            runSectionGroup<3> (k + 3, s + 3, work, n);
+            runSectionGroup<1> (k + 6, s + 6, work, n);
+        }
 
-        storeSample ((y * inputGain) * outputGain, channel0, channel1, i);
+        for (std::size_t i = 0; i < n; ++i)
+            storeSample ((work[i] * inputGain) * outputGain, channel0, channel1, start + i);
     }
 
     storePair (previous, state.tubeFeedback);
