@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds the plug-in and installs the VST3 bundle into ~/.vst3.
+# Sets up the machine, builds the plug-in, installs the VST3 bundle into ~/.vst3 and renders a
+# test phrase through the installed bundle, loaded the way a DAW loads it.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 bash "$here/scripts/setup.sh"
-bash "$here/scripts/build.sh" release -DCMAKE_BUILD_TYPE=Release -- QRVVocalPreamp_VST3
+bash "$here/scripts/build.sh" release -DCMAKE_BUILD_TYPE=Release -- QRVVocalPreamp_VST3 qrv_render
 
 bundle="$here/build/release/QRVVocalPreamp_artefacts/Release/VST3/QRV Vocal Preamp.vst3"
 dest="$HOME/.vst3"
@@ -12,3 +13,5 @@ mkdir -p "$dest"
 rm -rf "$dest/QRV Vocal Preamp.vst3"
 cp -R "$bundle" "$dest/"
 echo "Installed: $dest/QRV Vocal Preamp.vst3"
+
+"$here/build/release/tools/qrv_render" --bundle "$dest/QRV Vocal Preamp.vst3" --out "$here/build/render"

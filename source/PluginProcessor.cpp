@@ -73,8 +73,11 @@ void PreampAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 void PreampAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    // copyState() first copies every parameter's current value into the tree; the live tree alone
+    // lags behind by up to one tick of the parameter tree's timer, and a host that saves right after
+    // a change would store the old value.
     juce::MemoryOutputStream stream (destData, true);
-    apvts.state.writeToStream (stream);
+    apvts.copyState().writeToStream (stream);
 }
 
 void PreampAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -86,8 +89,21 @@ void PreampAudioProcessor::setStateInformation (const void* data, int sizeInByte
     juce::MemoryInputStream stream (data, static_cast<size_t> (sizeInBytes), false);
     auto tree = juce::ValueTree::readFromStream (stream);
 
-    if (tree.isValid())
-        apvts.replaceState (tree);
+    if (! tree.isValid())
+        return;
+
+    // A parameter the loaded tree has no entry for keeps its value. Left alone, the parameter tree
+    // would create the entry empty and so reset the parameter to its default.
+    for (auto* id : { ParameterIDs::input, ParameterIDs::mix, ParameterIDs::output,
+                      ParameterIDs::preampEnabled, ParameterIDs::scale })
+    {
+        if (! tree.getChildWithProperty ("id", id).isValid())
+            tree.appendChild (juce::ValueTree ("PARAM", { { "id", id },
+                                                          { "value", apvts.getRawParameterValue (id)->load() } }),
+                              nullptr);
+    }
+
+    apvts.replaceState (tree);
 }
 
 bool PreampAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

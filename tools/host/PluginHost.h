@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// Loads a VST3 bundle through the framework's VST3 host layer, as a DAW does.
+namespace PluginHost
+{
+// The bundle the build produced, unless QRV_VST3_BUNDLE is set in the environment.
+juce::String builtBundlePath();
+
+// Every plug-in description the bundle offers.
+juce::OwnedArray<juce::PluginDescription> scan (const juce::String& bundlePath);
+
+// A new instance of the bundle's (first) plug-in, or null with the reason in error.
+std::unique_ptr<juce::AudioPluginInstance> load (const juce::String& bundlePath,
+                                                 double sampleRate,
+                                                 int blockSize,
+                                                 juce::String& error);
+
+// The hosted parameter with the given VST3 parameter ID, or null.
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, juce::uint32 vst3Id);
+
+// Sets a hosted parameter from its normalised value, as host automation does.
+void setNormalised (juce::AudioPluginInstance& instance, juce::uint32 vst3Id, float value);
+} // namespace PluginHost
