@@ -193,6 +193,11 @@ struct ReadoutCase
     const char* outputText;
 };
 
+void PrintTo (const ReadoutCase& c, std::ostream* os)
+{
+    *os << "scale " << c.scale << ": " << c.inputText << " " << c.mixText << " " << c.outputText;
+}
+
 struct ReadoutBox
 {
     const char* text;
