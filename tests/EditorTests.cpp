@@ -164,6 +164,21 @@ TEST_F (EditorTest, HostScaleChangeLeavesTheOpenWindowAndReachesTheNextOne)
     EXPECT_EQ (next.getHeight(), 716);
 }
 
+TEST_F (EditorTest, ChosenSizeComesBackAfterTheProjectIsSavedAndReopened)
+{
+    open().scaleMenuItemChosen (2);
+    editor.reset();
+
+    juce::MemoryBlock project;
+    processor.getStateInformation (project);
+
+    PreampAudioProcessor reopened;
+    reopened.setStateInformation (project.getData(), (int) project.getSize());
+    std::unique_ptr<juce::AudioProcessorEditor> next (reopened.createEditor());
+    EXPECT_EQ (next->getWidth(), 748);
+    EXPECT_EQ (next->getHeight(), 716);
+}
+
 TEST_F (EditorTest, MenuResultAfterTheEditorIsGoneDoesNothing)
 {
     auto& e = open();
