@@ -112,6 +112,26 @@ TEST_F (EditorTest, ChildrenFollowTheLayoutAtBothScales)
 }
 
 //==============================================================================
+TEST (ScaleMenu, OffersTwoPlainItems)
+{
+    const auto menu = PreampAudioProcessorEditor::createScaleMenu();
+    std::vector<std::pair<int, juce::String>> items;
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        EXPECT_FALSE (item.isSeparator);
+        EXPECT_FALSE (item.isSectionHeader);
+        EXPECT_FALSE (item.isTicked);
+        EXPECT_TRUE (item.isEnabled);
+        EXPECT_EQ (item.subMenu, nullptr);
+        items.emplace_back (item.itemID, item.text);
+    }
+
+    const std::vector<std::pair<int, juce::String>> expected { { 1, "%65" }, { 2, "%100" } };
+    EXPECT_EQ (items, expected);
+}
+
 TEST_F (EditorTest, ScaleMenuResultsResizeStoreAndNotifyEveryTime)
 {
     struct Case
