@@ -343,6 +343,10 @@ TEST_F (EditorTest, TubeButtonStartsFromTheSwitch)
 
         const auto centre = snapshot (tube()).getPixelAt (tube().getWidth() / 2, tube().getHeight() / 2 + 10);
         EXPECT_EQ (isOrange (centre), on) << centre.toDisplayString (true);
+
+        // The picture's transparent corners still take clicks.
+        EXPECT_EQ (snapshot (tube()).getPixelAt (1, 1).getAlpha(), 0);
+        EXPECT_TRUE (static_cast<juce::Component&> (tube()).hitTest (1, 1));
     }
 }
 
