@@ -24,9 +24,20 @@ PreampAudioProcessor::PreampAudioProcessor()
 {
     preampEnabledParameter = dynamic_cast<juce::AudioParameterBool*> (apvts.getParameter (ParameterIDs::preampEnabled));
     scaleParameter = dynamic_cast<juce::AudioParameterFloat*> (apvts.getParameter (ParameterIDs::scale));
+
+    // Two stages of two-times polyphase IIR half-band filters, maximum quality, no latency
+    // compensation: four times the host rate.
+    oversampler = std::make_unique<juce::dsp::Oversampling<float>> (2,
+                                                                    2,
+                                                                    juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
+                                                                    true,
+                                                                    false);
 }
 
-PreampAudioProcessor::~PreampAudioProcessor() = default;
+PreampAudioProcessor::~PreampAudioProcessor()
+{
+    oversampler.reset();
+}
 
 juce::AudioProcessorValueTreeState::ParameterLayout PreampAudioProcessor::createParameterLayout()
 {
@@ -47,11 +58,93 @@ juce::AudioProcessorValueTreeState::ParameterLayout PreampAudioProcessor::create
 
 const juce::String PreampAudioProcessor::getName() const { return "X"; }
 
-void PreampAudioProcessor::prepareToPlay (double, int) {}
+void PreampAudioProcessor::prepareToPlay (double, int maximumExpectedSamplesPerBlock)
+{
+    // A host announcing no samples still gets a usable oversampler: blocks are cut to this size.
+    preparedBlockSize = static_cast<std::size_t> (juce::jmax (1, maximumExpectedSamplesPerBlock));
+    oversampler->initProcessing (preparedBlockSize);
+}
 
-void PreampAudioProcessor::releaseResources() {}
+void PreampAudioProcessor::releaseResources()
+{
+    oversampler->reset();
+}
 
-void PreampAudioProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) {}
+qrv::ChainState PreampAudioProcessor::chainState() noexcept
+{
+    return { preFilterState,
+             { &eq10State, &eq200State, &eq800State, &eq1300State, &eq11000State, &eq3915State, &eq4500State },
+             tubeFeedback };
+}
+
+void PreampAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    // Before the first preparation the oversampler is not ready and the block passes untouched.
+    if (preparedBlockSize == 0)
+        return;
+
+    // The buses are mono or stereo; the oversampler holds two channels and nothing beyond them is
+    // ever touched.
+    const auto numChannels = static_cast<std::size_t> (juce::jmin (buffer.getNumChannels(), 2));
+    const auto numSamples = static_cast<std::size_t> (buffer.getNumSamples());
+
+    if (numChannels == 0 || numSamples == 0)
+        return;
+
+    juce::dsp::AudioBlock<float> hostBlock (buffer.getArrayOfWritePointers(), numChannels, numSamples);
+
+    const float mix = apvts.getRawParameterValue (ParameterIDs::mix)->load();
+    const float inputDb = apvts.getRawParameterValue (ParameterIDs::input)->load();
+    const float outputDb = apvts.getRawParameterValue (ParameterIDs::output)->load();
+    const bool tubeOn = preampEnabledParameter->get(); // on at a value of 0.5 or more
+
+    const auto coefficients = qrv::designChain (static_cast<float> (getSampleRate()), mix);
+
+    qrv::ChainSettings settings;
+    settings.tubeOn = tubeOn;
+    settings.voicingOn = mix > 0.0f;
+
+    if (tubeOn)
+    {
+        settings.inputGain = juce::Decibels::decibelsToGain (inputDb);
+        settings.outputGain = juce::Decibels::decibelsToGain (-outputDb);
+    }
+
+    auto state = chainState();
+
+    // A host that sends more than it announced gets the block in pieces the oversampler can hold,
+    // all with this block's parameters.
+    for (std::size_t start = 0; start < numSamples; start += preparedBlockSize)
+    {
+        auto piece = hostBlock.getSubBlock (start, juce::jmin (preparedBlockSize, numSamples - start));
+        auto oversampled = oversampler->processSamplesUp (piece);
+        const auto last = oversampled.getNumSamples() - 1;
+
+        qrv::processOversampledBlock<qrv::FastTubeMath> (oversampled.getChannelPointer (0),
+                                                          oversampled.getChannelPointer (1),
+                                                          oversampled.getNumSamples(),
+                                                          coefficients,
+                                                          settings,
+                                                          state);
+
+        const bool oversampledFinite = std::isfinite (oversampled.getSample (0, static_cast<int> (last)))
+                                       && std::isfinite (oversampled.getSample (1, static_cast<int> (last)));
+
+        oversampler->processSamplesDown (piece);
+
+        // A NaN or infinity never dies out of a recursive filter by itself. Once one has got in,
+        // clear it from the chain's memory and the oversampler's filters so that the next block
+        // starts clean. Every such value shows in the chain's memory or in the last sample of a
+        // channel, and none of this touches a block that stayed finite.
+        bool outputFinite = oversampledFinite;
+
+        for (std::size_t ch = 0; ch < numChannels; ++ch)
+            outputFinite = outputFinite && std::isfinite (piece.getSample (static_cast<int> (ch), static_cast<int> (piece.getNumSamples() - 1)));
+
+        if (qrv::clearNonFinite (state) || ! outputFinite)
+            oversampler->reset();
+    }
+}
 
 double PreampAudioProcessor::getTailLengthSeconds() const { return 0.0; }
 bool PreampAudioProcessor::acceptsMidi() const { return false; }

@@ -3,6 +3,7 @@
 #include <JuceHeader.h>
 
 #include "ParameterIDs.h"
+#include "dsp/SignalChain.h"
 
 class PreampAudioProcessor final : public juce::AudioProcessor
 {
@@ -43,7 +44,25 @@ public:
     juce::AudioParameterBool* preampEnabledParameter = nullptr;
 
 private:
+    qrv::ChainState chainState() noexcept;
+
     juce::AudioParameterFloat* scaleParameter = nullptr;
+    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+
+    // The chain's memory, one slot per channel: zero at construction and never reset (only a
+    // non-finite value is cleared, see processBlock).
+    qrv::BiquadState eq200State;
+    qrv::BiquadState eq3915State;
+    qrv::BiquadState eq800State;
+    qrv::BiquadState eq11000State;
+    qrv::BiquadState eq1300State;
+    qrv::BiquadState eq10State;
+    qrv::BiquadState eq4500State;
+    float tubeFeedback[2] {};
+    qrv::BiquadState preFilterState;
+
+    // The largest block the oversampler was last prepared for; 0 until the first prepareToPlay.
+    std::size_t preparedBlockSize = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PreampAudioProcessor)
 };
