@@ -14,6 +14,16 @@ std::unique_ptr<juce::AudioParameterFloat> makeFloatParameter (const char* id, c
                                                         defaultValue,
                                                         juce::AudioParameterFloatAttributes {});
 }
+bool lastSamplesAreFinite (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    const auto last = block.getNumSamples() - 1;
+
+    for (std::size_t ch = 0; ch < block.getNumChannels(); ++ch)
+        if (! std::isfinite (block.getChannelPointer (ch)[last]))
+            return false;
+
+    return true;
+}
 } // namespace
 
 PreampAudioProcessor::PreampAudioProcessor()
@@ -118,7 +128,6 @@ void PreampAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     {
         auto piece = hostBlock.getSubBlock (start, juce::jmin (preparedBlockSize, numSamples - start));
         auto oversampled = oversampler->processSamplesUp (piece);
-        const auto last = oversampled.getNumSamples() - 1;
 
         qrv::processOversampledBlock<qrv::FastTubeMath> (oversampled.getChannelPointer (0),
                                                           oversampled.getChannelPointer (1),
@@ -127,21 +136,14 @@ void PreampAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
                                                           settings,
                                                           state);
 
-        const bool oversampledFinite = std::isfinite (oversampled.getSample (0, static_cast<int> (last)))
-                                       && std::isfinite (oversampled.getSample (1, static_cast<int> (last)));
-
+        const bool chainOutputFinite = lastSamplesAreFinite (oversampled);
         oversampler->processSamplesDown (piece);
 
         // A NaN or infinity never dies out of a recursive filter by itself. Once one has got in,
         // clear it from the chain's memory and the oversampler's filters so that the next block
         // starts clean. Every such value shows in the chain's memory or in the last sample of a
         // channel, and none of this touches a block that stayed finite.
-        bool outputFinite = oversampledFinite;
-
-        for (std::size_t ch = 0; ch < numChannels; ++ch)
-            outputFinite = outputFinite && std::isfinite (piece.getSample (static_cast<int> (ch), static_cast<int> (piece.getNumSamples() - 1)));
-
-        if (qrv::clearNonFinite (state) || ! outputFinite)
+        if (qrv::clearNonFinite (state) || ! chainOutputFinite || ! lastSamplesAreFinite (piece))
             oversampler->reset();
     }
 }
@@ -184,6 +186,28 @@ void PreampAudioProcessor::setStateInformation (const void* data, int sizeInByte
 
     if (! tree.isValid())
         return;
+
+    // The parameter tree hands a stored "value" to its parameter unchecked: a NaN would pass the
+    // range's clamping and reach the gains and filters, and a double beyond the float range
+    // overflows the conversion. A non-finite value keeps the parameter as it is; a huge finite one
+    // is clamped to the range, as the parameter would clamp it anyway.
+    const juce::Identifier idProperty { "id" }, valueProperty { "value" };
+
+    for (auto entry : tree)
+    {
+        auto* parameter = apvts.getParameter (entry.getProperty (idProperty).toString());
+
+        if (parameter == nullptr || ! entry.hasProperty (valueProperty))
+            continue;
+
+        const auto stored = static_cast<double> (entry.getProperty (valueProperty));
+        const auto& range = parameter->getNormalisableRange();
+
+        if (! std::isfinite (stored))
+            entry.setProperty (valueProperty, static_cast<double> (parameter->convertFrom0to1 (parameter->getValue())), nullptr);
+        else if (std::abs (stored) > static_cast<double> (std::numeric_limits<float>::max()))
+            entry.setProperty (valueProperty, juce::jlimit<double> (range.start, range.end, stored), nullptr);
+    }
 
     // A parameter the loaded tree has no entry for keeps its value. Left alone, the parameter tree
     // would create the entry empty and so reset the parameter to its default.
