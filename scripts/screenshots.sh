@@ -38,7 +38,7 @@ shoot() {
   sleep 0.5
   read -r _ x y w h < <(grep "^$which " "$log" | tail -n 1)
   "$import" -window root "$out/$name-screen.png"
-  "$convert" "$out/$name-screen.png" -crop "${w}x${h}+${x}+${y}" +repage "$out/$name.png"
+  "$convert" "$out/$name-screen.png" -crop "${w}x${h}+${x}+${y}" +repage -strip "$out/$name.png"
   rm -f "$out/$name-screen.png"
   wait "$pid"
   echo "screenshots: $out/$name.png (${w}x${h})"

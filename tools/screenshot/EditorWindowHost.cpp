@@ -81,7 +81,11 @@ private:
             printBounds ("editor", editor->getScreenBounds());
             for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
                 if (auto* dialog = dynamic_cast<juce::DialogWindow*> (juce::Desktop::getInstance().getComponent (i)))
+                {
                     printBounds ("about", dialog->getScreenBounds());
+                    if (auto* content = dialog->getContentComponent())
+                        printBounds ("about-content", content->getScreenBounds());
+                }
             std::cout << "ready" << std::endl;
             startTimer (options.holdMs);
             return;
