@@ -44,7 +44,10 @@ if [ "${#missing[@]}" -gt 0 ]; then
   sudo_if_needed env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-if [ ! -f "$JUCE_DIR/.qrv-fetched" ]; then
+# The stamp holds the checksum of our patches to the framework, so that adding or changing one
+# unpacks a clean tree and applies the new set.
+patch_sum="$( (cat /dev/null "$here"/patches/juce/*.patch 2>/dev/null || true) | sha256sum | cut -d' ' -f1)"
+if [ "$(cat "$JUCE_DIR/.qrv-fetched" 2>/dev/null)" != "$patch_sum" ]; then
   mkdir -p "$here/third_party"
   tmp="$(mktemp -d "$here/third_party/fetch.XXXXXX")"
   (cd "$tmp" && apt-get source -q --download-only "juce=$JUCE_VERSION")
@@ -60,6 +63,6 @@ if [ ! -f "$JUCE_DIR/.qrv-fetched" ]; then
     [ -e "$patch" ] || continue
     patch -d "$JUCE_DIR" -p1 --forward --quiet < "$patch"
   done
-  touch "$JUCE_DIR/.qrv-fetched"
+  echo "$patch_sum" > "$JUCE_DIR/.qrv-fetched"
 fi
 echo "setup: JUCE tree at $JUCE_DIR"

@@ -187,6 +187,28 @@ void PreampAudioProcessor::setStateInformation (const void* data, int sizeInByte
     if (! tree.isValid())
         return;
 
+    // The parameter tree hands a stored "value" to its parameter unchecked: a NaN would pass the
+    // range's clamping and reach the gains and filters, and a double beyond the float range
+    // overflows the conversion. A non-finite value keeps the parameter as it is; a huge finite one
+    // is clamped to the range, as the parameter would clamp it anyway.
+    const juce::Identifier idProperty { "id" }, valueProperty { "value" };
+
+    for (auto entry : tree)
+    {
+        auto* parameter = apvts.getParameter (entry.getProperty (idProperty).toString());
+
+        if (parameter == nullptr || ! entry.hasProperty (valueProperty))
+            continue;
+
+        const auto stored = static_cast<double> (entry.getProperty (valueProperty));
+        const auto& range = parameter->getNormalisableRange();
+
+        if (! std::isfinite (stored))
+            entry.setProperty (valueProperty, static_cast<double> (parameter->convertFrom0to1 (parameter->getValue())), nullptr);
+        else if (std::abs (stored) > static_cast<double> (std::numeric_limits<float>::max()))
+            entry.setProperty (valueProperty, juce::jlimit<double> (range.start, range.end, stored), nullptr);
+    }
+
     // A parameter the loaded tree has no entry for keeps its value. Left alone, the parameter tree
     // would create the entry empty and so reset the parameter to its default.
     for (auto* id : { ParameterIDs::input, ParameterIDs::mix, ParameterIDs::output,

@@ -7,16 +7,17 @@
 #include <new>
 
 // Every allocation and release of the whole test program goes through these; they are counted
-// only while a test holds the counter open.
+// only on the thread that holds the counter open. The framework's timer thread keeps running
+// beside the test and allocates for its own messages; those are not the audio thread's.
 namespace
 {
-std::atomic<bool> counting { false };
+thread_local bool counting = false;
 std::atomic<int> allocations { 0 };
 std::atomic<int> releases { 0 };
 
 void* allocate (std::size_t size)
 {
-    if (counting.load())
+    if (counting)
         ++allocations;
 
     if (void* p = std::malloc (size == 0 ? 1 : size))
@@ -27,7 +28,7 @@ void* allocate (std::size_t size)
 
 void release (void* p) noexcept
 {
-    if (p != nullptr && counting.load())
+    if (p != nullptr && counting)
         ++releases;
 
     std::free (p);

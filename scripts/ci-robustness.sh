@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# CI robustness stage, run after the main build and tests (scripts/test.sh):
+#   1. the fuzz targets, briefly (build/fuzz, clang);
+#   2. the whole test suite under AddressSanitizer and UBSan (build/asan);
+#   3. the concurrency test under ThreadSanitizer (build/tsan);
+#   4. the stress host on the release build, under Xvfb when it is installed.
+# Each stage runs even when an earlier one failed; the script fails if any did.
+#
+# Environment: QRV_FUZZ_SECONDS (default 60 per target), QRV_STRESS_SECONDS (default 45).
+set -uo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$here"
+
+fuzz_seconds="${QRV_FUZZ_SECONDS:-60}"
+stress_seconds="${QRV_STRESS_SECONDS:-45}"
+failed=()
+
+stage() { echo; echo "=== robustness: $1 ($(date -u +%H:%M:%S))"; }
+
+bash scripts/setup.sh || exit 1
+
+# Sanitized plug-ins are loaded at build time by the framework's manifest helper; leaks there are
+# not ours to judge, so leak checking is on only while the tests run.
+export ASAN_OPTIONS="detect_leaks=0"
+
+# ---------------------------------------------------------------------------------------------
+stage "fuzzing, ${fuzz_seconds} s per target"
+bash scripts/fuzz.sh "$fuzz_seconds" 10 || failed+=(fuzz)
+
+# ---------------------------------------------------------------------------------------------
+stage "test suite under AddressSanitizer and UBSan"
+asan_ok=1
+bash scripts/build.sh asan -DCMAKE_BUILD_TYPE=Release -DQRV_BUILD_TESTS=ON -DQRV_SANITIZE=address,undefined \
+  -- QRVVocalPreamp_VST3 || asan_ok=0
+if [ "$asan_ok" -eq 1 ]; then
+  # Every test program and nothing else: no Standalone, no fuzz targets.
+  mapfile -t asan_targets < <(ninja -C build/asan -t targets all \
+    | sed -n 's/^\(qrv_[a-z0-9_]*\): phony$/\1/p' | grep -v -e '^qrv_vst3_sdk_host$' -e '^qrv_fuzz_')
+  echo "targets: ${asan_targets[*]}"
+  bash scripts/build.sh asan -- "${asan_targets[@]}" || asan_ok=0
+fi
+if [ "$asan_ok" -eq 1 ]; then
+  ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1" \
+  UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+    ctest --test-dir build/asan --output-on-failure --no-tests=error -j2 --timeout 900 || asan_ok=0
+fi
+[ "$asan_ok" -eq 1 ] || failed+=(asan)
+
+# ---------------------------------------------------------------------------------------------
+stage "concurrency test under ThreadSanitizer"
+tsan_ok=1
+bash scripts/build.sh tsan -DCMAKE_BUILD_TYPE=Release -DQRV_BUILD_TESTS=ON -DQRV_SANITIZE=thread \
+  -- qrv_concurrency_tests || tsan_ok=0
+if [ "$tsan_ok" -eq 1 ]; then
+  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
+    timeout 900 build/tsan/tests/robustness/qrv_concurrency_tests || tsan_ok=0
+fi
+[ "$tsan_ok" -eq 1 ] || failed+=(tsan)
+
+# ---------------------------------------------------------------------------------------------
+stage "stress host, ${stress_seconds} s"
+stress_ok=1
+bash scripts/build.sh release -- qrv_stress_host || stress_ok=0
+stress_host="build/release/tests/robustness/qrv_stress_host_artefacts/Release/qrv_stress_host"
+if [ "$stress_ok" -eq 1 ]; then
+  xvfb_pid=""
+  if command -v Xvfb >/dev/null; then
+    for n in $(seq 90 130); do
+      if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
+        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+        xvfb_pid=$!
+        for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.2; done
+        export DISPLAY=":$n"
+        break
+      fi
+    done
+  fi
+  timeout $((stress_seconds + 120)) "$stress_host" --seconds "$stress_seconds" --seed "$(date +%s)" || stress_ok=0
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+fi
+[ "$stress_ok" -eq 1 ] || failed+=(stress)
+
+echo
+if [ "${#failed[@]}" -gt 0 ]; then
+  echo "robustness: FAILED: ${failed[*]}"
+  exit 1
+fi
+echo "robustness: all stages passed"

@@ -1,0 +1,21 @@
+// libFuzzer target: the whole stored-state path as a host drives it. The built module is loaded
+// with dlopen and its audio component gets the bytes through IComponent::setState, so the
+// framework's trailer handling runs before the processor sees anything.
+#include "BundleComponent.h"
+#include "StateChecks.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    static BundleComponent component (builtBundlePath());
+
+    if (const auto problem = loadAndCheckComponentState (component, data, size); ! problem.empty())
+    {
+        std::fprintf (stderr, "component state check failed: %s\n", problem.c_str());
+        std::abort();
+    }
+
+    return 0;
+}

@@ -1,0 +1,404 @@
+#include "BundleComponent.h"
+#include "PluginProcessor.h"
+#include "StateChecks.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+const fs::path inputsDir { QRV_FUZZ_INPUTS_DIR };
+
+std::vector<uint8_t> readBytes (const fs::path& file)
+{
+    std::ifstream in (file, std::ios::binary);
+    return { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
+}
+
+// Every input kept for one fuzz target: its seeds and its findings.
+std::vector<fs::path> keptInputs (const std::string& target)
+{
+    std::vector<fs::path> files;
+
+    for (const auto* kind : { "seeds", "regressions" })
+        if (fs::is_directory (inputsDir / kind / target))
+            for (const auto& entry : fs::directory_iterator (inputsDir / kind / target))
+                if (entry.is_regular_file() && entry.path().filename().string()[0] != '.')
+                    files.push_back (entry.path());
+
+    std::sort (files.begin(), files.end());
+    return files;
+}
+
+void setPlain (PreampAudioProcessor& processor, const char* id, float plainValue)
+{
+    auto* parameter = processor.apvts.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+}
+
+float plain (PreampAudioProcessor& processor, const char* id)
+{
+    return processor.apvts.getRawParameterValue (id)->load();
+}
+
+std::vector<uint8_t> toBytes (const juce::MemoryBlock& block)
+{
+    const auto* bytes = static_cast<const uint8_t*> (block.getData());
+    return { bytes, bytes + block.getSize() };
+}
+
+std::vector<uint8_t> toBytes (const juce::MemoryOutputStream& stream)
+{
+    const auto* bytes = static_cast<const uint8_t*> (stream.getData());
+    return { bytes, bytes + stream.getDataSize() };
+}
+
+// The trailer the framework's VST3 layer appends to what the host stores: a zero, the private
+// tree, that tree's size and the magic word.
+std::vector<uint8_t> withPrivateTrailer (std::vector<uint8_t> processorBytes, bool bypassed)
+{
+    juce::MemoryOutputStream trailer;
+    trailer.writeInt64 (0);
+    juce::ValueTree privateData ("JUCEPrivateData");
+    privateData.setProperty ("Bypass", bypassed, nullptr);
+    privateData.writeToStream (trailer);
+    trailer.writeInt64 (static_cast<juce::int64> (trailer.getDataSize() - sizeof (juce::int64)));
+    trailer << "JUCEPrivateData";
+
+    const auto tail = toBytes (trailer);
+    processorBytes.insert (processorBytes.end(), tail.begin(), tail.end());
+    return processorBytes;
+}
+
+//==============================================================================
+// The seeds are the product's own blobs, saved from these settings. Stale seeds fail here; set
+// QRV_WRITE_SEEDS=1 to write them again.
+struct SeedSettings
+{
+    const char* name;
+    bool enabled;
+    float mix, input, output, scale;
+    bool bypassed;
+};
+
+constexpr SeedSettings seedSettings[] {
+    { "defaults", true, 0.0f, 0.0f, 0.0f, 0.65f, false },
+    { "middle", true, 2.3f, 4.0f, 6.0f, 0.65f, false },
+    { "extremes-bypassed", false, 4.0f, 10.0f, 10.0f, 1.0f, true },
+};
+
+std::vector<uint8_t> processorBlobFor (const SeedSettings& settings)
+{
+    PreampAudioProcessor processor;
+    processor.preampEnabledParameter->setValueNotifyingHost (settings.enabled ? 1.0f : 0.0f);
+    setPlain (processor, ParameterIDs::mix, settings.mix);
+    setPlain (processor, ParameterIDs::input, settings.input);
+    setPlain (processor, ParameterIDs::output, settings.output);
+    setPlain (processor, ParameterIDs::scale, settings.scale);
+    processor.apvts.copyState(); // copies pending parameter values into the tree first
+
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return toBytes (block);
+}
+
+void checkOrWriteSeed (const fs::path& file, const std::vector<uint8_t>& bytes)
+{
+    if (std::getenv ("QRV_WRITE_SEEDS") != nullptr)
+    {
+        fs::create_directories (file.parent_path());
+        std::ofstream (file, std::ios::binary).write (reinterpret_cast<const char*> (bytes.data()),
+                                                       static_cast<std::streamsize> (bytes.size()));
+    }
+
+    EXPECT_EQ (readBytes (file), bytes) << file;
+}
+
+TEST (FuzzSeeds, AreTheProductsOwnBlobs)
+{
+    BundleComponent component (builtBundlePath());
+
+    for (const auto& settings : seedSettings)
+    {
+        SCOPED_TRACE (settings.name);
+        const auto processorBytes = processorBlobFor (settings);
+        checkOrWriteSeed (inputsDir / "seeds" / "processor_state" / settings.name, processorBytes);
+
+        const auto stored = withPrivateTrailer (processorBytes, settings.bypassed);
+        ASSERT_TRUE (component.setState (stored.data(), stored.size()));
+        checkOrWriteSeed (inputsDir / "seeds" / "component_state" / settings.name, component.getState());
+    }
+}
+
+//==============================================================================
+TEST (KeptFuzzInputs, LoadSafelyIntoTheProcessor)
+{
+    const auto files = keptInputs ("processor_state");
+    ASSERT_GE (files.size(), std::size (seedSettings));
+
+    PreampAudioProcessor processor, reloaded;
+
+    for (const auto& file : files)
+    {
+        const auto bytes = readBytes (file);
+        EXPECT_EQ (loadAndCheckProcessorState (processor, reloaded, bytes.data(), bytes.size()), "") << file;
+    }
+}
+
+TEST (KeptFuzzInputs, LoadSafelyIntoTheBuiltComponent)
+{
+    const auto files = keptInputs ("component_state");
+    ASSERT_GE (files.size(), std::size (seedSettings));
+
+    BundleComponent component (builtBundlePath());
+
+    for (const auto& file : files)
+    {
+        const auto bytes = readBytes (file);
+        EXPECT_EQ (loadAndCheckComponentState (component, bytes.data(), bytes.size()), "") << file;
+    }
+}
+
+//==============================================================================
+// A stored value the parameter can't take. The processor starts at mix 1, input 3, output 5,
+// scale 1 and loads a tree holding other values for all of them, with `stored` in place of one.
+struct StoredValueCase
+{
+    const char* name;
+    const char* id;
+    juce::var stored;
+    float expected;
+};
+
+TEST (DamagedStoredValues, NeverReachAParameter)
+{
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    const auto inf = std::numeric_limits<double>::infinity();
+
+    const StoredValueCase cases[] {
+        { "NaN keeps mix", ParameterIDs::mix, nan, 1.0f },
+        { "+inf keeps input", ParameterIDs::input, inf, 3.0f },
+        { "-inf keeps output", ParameterIDs::output, -inf, 5.0f },
+        { "NaN keeps the switch", ParameterIDs::preampEnabled, nan, 0.0f },
+        { "the text nan keeps mix", ParameterIDs::mix, "nan", 1.0f },
+        { "the text inf keeps scale", ParameterIDs::scale, "inf", 1.0f },
+        { "beyond float clamps output", ParameterIDs::output, 1.0e300, 10.0f },
+        { "beyond float clamps input", ParameterIDs::input, -1.0e300, 0.0f },
+        { "just beyond float clamps scale down", ParameterIDs::scale, -1.0e39, 0.65f },
+        { "a legal value still snaps", ParameterIDs::mix, 2.34, 2.3f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        PreampAudioProcessor processor;
+        processor.preampEnabledParameter->setValueNotifyingHost (0.0f);
+        setPlain (processor, ParameterIDs::mix, 1.0f);
+        setPlain (processor, ParameterIDs::input, 3.0f);
+        setPlain (processor, ParameterIDs::output, 5.0f);
+        setPlain (processor, ParameterIDs::scale, 1.0f);
+
+        juce::ValueTree tree ("X");
+        const std::pair<const char*, juce::var> others[] { { ParameterIDs::preampEnabled, 1.0 },
+                                                           { ParameterIDs::mix, 0.5 },
+                                                           { ParameterIDs::input, 7.0 },
+                                                           { ParameterIDs::output, 2.0 },
+                                                           { ParameterIDs::scale, 0.65 } };
+
+        for (const auto& [id, value] : others)
+            tree.appendChild (juce::ValueTree ("PARAM", { { "id", id }, { "value", juce::String (id) == c.id ? c.stored : value } }),
+                              nullptr);
+
+        juce::MemoryOutputStream stream;
+        tree.writeToStream (stream);
+        processor.setStateInformation (stream.getData(), static_cast<int> (stream.getDataSize()));
+
+        EXPECT_EQ (plain (processor, c.id), c.expected);
+
+        for (const auto& [id, value] : others)
+        {
+            if (juce::String (id) != c.id)
+            {
+                EXPECT_EQ (plain (processor, id), static_cast<float> (value)) << id;
+            }
+        }
+    }
+}
+
+//==============================================================================
+// Bytes with a damaged count, built by hand: each used to keep the framework's reader busy for
+// minutes or make it reserve gigabytes. The tree still replaces the state as far as it reads.
+struct DamagedCountCase
+{
+    const char* name;
+    std::function<void (juce::MemoryOutputStream&)> write;
+};
+
+void writeMixEntryHeader (juce::MemoryOutputStream& out)
+{
+    out.writeCompressedInt (0); // root properties
+    out.writeCompressedInt (1); // root children
+    out.writeString ("PARAM");
+    out.writeCompressedInt (2);
+    out.writeString ("id");
+    juce::var (ParameterIDs::mix).writeToStream (out);
+    out.writeString ("value");
+}
+
+// Loads a tree of type "X" whose rest the case writes, checks it, and returns the loaded state.
+juce::ValueTree loadDamagedTreeX (const DamagedCountCase& c)
+{
+    juce::MemoryOutputStream out;
+    out.writeString ("X");
+    c.write (out);
+
+    PreampAudioProcessor processor, reloaded;
+    const auto bytes = toBytes (out);
+
+    EXPECT_EQ (loadAndCheckProcessorState (processor, reloaded, bytes.data(), bytes.size()), "");
+    EXPECT_EQ (processor.apvts.state.getType().toString(), "X");
+    return processor.apvts.state;
+}
+
+TEST (DamagedCounts, EndWithTheData)
+{
+    constexpr int huge = std::numeric_limits<int>::max();
+    constexpr juce::uint8 arrayMarker = 7, binaryMarker = 8;
+
+    const DamagedCountCase cases[] {
+        { "property count", [] (auto& out) { out.writeCompressedInt (huge); } },
+        { "child count", [] (auto& out) { out.writeCompressedInt (0); out.writeCompressedInt (huge); } },
+        { "array length", [] (auto& out) {
+              writeMixEntryHeader (out);
+              out.writeCompressedInt (6);
+              out.writeByte (static_cast<char> (arrayMarker));
+              out.writeCompressedInt (huge);
+          } },
+        { "binary size", [] (auto& out) {
+              writeMixEntryHeader (out);
+              out.writeCompressedInt (huge);
+              out.writeByte (static_cast<char> (binaryMarker));
+              out.writeInt (1234);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (loadDamagedTreeX (c).getNumChildren(), 5); // the read entries and the added ones
+    }
+}
+
+//==============================================================================
+// Damaged bytes that nest trees or arrays far deeper than any saved state does. Reading them
+// recursively, or freeing what was read, used to overflow the stack.
+TEST (DeepNesting, EndsBeforeTheStackDoes)
+{
+    constexpr int levels = 200000;
+    constexpr juce::uint8 arrayMarker = 7;
+
+    const DamagedCountCase cases[] {
+        { "trees", [] (auto& out) {
+              out.writeCompressedInt (0);
+
+              for (int i = 0; i < levels; ++i)
+              {
+                  out.writeCompressedInt (1); // one child, holding one child, ...
+                  out.writeString ("PARAM");
+                  out.writeCompressedInt (0);
+              }
+
+              out.writeCompressedInt (0);
+          } },
+        { "arrays", [] (auto& out) {
+              writeMixEntryHeader (out);
+
+              for (int i = 0; i < levels; ++i)
+              {
+                  out.writeCompressedInt (2); // an array of one array of ...
+                  out.writeByte (static_cast<char> (arrayMarker));
+                  out.writeCompressedInt (1);
+              }
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        loadDamagedTreeX (c);
+    }
+}
+
+//==============================================================================
+// The component's stored state with its trailer's size field damaged. The processor's part still
+// loads; the bypass state, which can't be found, keeps its value.
+TEST (DamagedTrailer, LoadsTheProcessorPartAndKeepsBypass)
+{
+    const auto processorBytes = processorBlobFor (seedSettings[1]);
+    const auto stored = withPrivateTrailer (processorBytes, true);
+    const auto sizeFieldOffset = stored.size() - std::strlen ("JUCEPrivateData") - sizeof (juce::uint64);
+    const auto room = static_cast<juce::uint64> (sizeFieldOffset - sizeof (juce::uint64));
+
+    const std::pair<const char*, juce::uint64> damagedSizes[] {
+        { "all bits set", ~juce::uint64 {} },
+        { "top bit set", juce::uint64 { 1 } << 63 },
+        { "one more than fits", room + 1 },
+        { "the whole blob", static_cast<juce::uint64> (stored.size()) },
+        { "reaching back to the first byte", static_cast<juce::uint64> (sizeFieldOffset) },
+    };
+
+    BundleComponent component (builtBundlePath());
+
+    for (const auto& [name, size] : damagedSizes)
+    {
+        SCOPED_TRACE (name);
+        const auto defaults = withPrivateTrailer (processorBlobFor (seedSettings[0]), false);
+        ASSERT_TRUE (component.setState (defaults.data(), defaults.size()));
+
+        auto damaged = stored;
+        const auto littleEndian = juce::ByteOrder::swapIfBigEndian (size);
+        std::memcpy (damaged.data() + sizeFieldOffset, &littleEndian, sizeof (littleEndian));
+        component.setState (damaged.data(), damaged.size());
+
+        const auto values = component.getNormalisedParameterValues();
+        ASSERT_EQ (values.size(), 6u);
+        EXPECT_NEAR (values[1], 2.3 / 4.0, 1.0e-6) << "mix";
+        EXPECT_NEAR (values[2], 0.4, 1.0e-6) << "input";
+        EXPECT_NEAR (values[3], 0.6, 1.0e-6) << "output";
+        EXPECT_EQ (values[5], 0.0) << "bypass";
+    }
+}
+
+TEST (DamagedTrailer, TooShortOrOddEndingsLoadNothingWrong)
+{
+    const auto magic = std::string ("JUCEPrivateData");
+    std::vector<std::vector<uint8_t>> blobs;
+
+    // Only a size field and the magic word: no room for the leading zero or any tree.
+    std::vector<uint8_t> bare (sizeof (juce::uint64), 0);
+    bare.insert (bare.end(), magic.begin(), magic.end());
+    blobs.push_back (bare);
+
+    // A state ending in the lead byte of a four-byte UTF-8 sequence, where the magic word would be.
+    auto oddEnding = processorBlobFor (seedSettings[1]);
+    oddEnding.insert (oddEnding.end(), 30, 'a');
+    oddEnding.back() = 0xf0;
+    blobs.push_back (oddEnding);
+
+    BundleComponent component (builtBundlePath());
+
+    for (const auto& blob : blobs)
+        EXPECT_EQ (loadAndCheckComponentState (component, blob.data(), blob.size()), "");
+}
+} // namespace

@@ -1,0 +1,118 @@
+#include "StateChecks.h"
+
+#include "BundleComponent.h"
+#include "PluginProcessor.h"
+
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr std::array<const char*, 5> allParameterIDs { ParameterIDs::preampEnabled, ParameterIDs::mix,
+                                                       ParameterIDs::input, ParameterIDs::output,
+                                                       ParameterIDs::scale };
+
+std::array<float, allParameterIDs.size()> plainValues (PreampAudioProcessor& processor)
+{
+    std::array<float, allParameterIDs.size()> values {};
+
+    for (size_t i = 0; i < allParameterIDs.size(); ++i)
+        values[i] = processor.apvts.getRawParameterValue (allParameterIDs[i])->load();
+
+    return values;
+}
+
+// The framework binds each parameter to the last direct child carrying its "id".
+juce::ValueTree lastEntryFor (const juce::ValueTree& tree, const char* parameterID)
+{
+    juce::ValueTree found;
+
+    for (const auto& entry : tree)
+        if (entry.getProperty ("id").toString() == parameterID)
+            found = entry;
+
+    return found;
+}
+
+std::string describe (const char* parameterID, const char* what, double value)
+{
+    return std::string (parameterID) + " " + what + " " + std::to_string (value);
+}
+} // namespace
+
+std::string loadAndCheckProcessorState (PreampAudioProcessor& processor, PreampAudioProcessor& reloaded,
+                                        const uint8_t* data, size_t size)
+{
+    size = std::min (size, static_cast<size_t> (std::numeric_limits<int>::max()));
+    const auto stateBefore = processor.apvts.state;
+    const auto valuesBefore = plainValues (processor);
+
+    processor.setStateInformation (data, static_cast<int> (size));
+
+    const auto expected = juce::ValueTree::readFromData (data, size);
+
+    if (! expected.isValid())
+    {
+        if (processor.apvts.state != stateBefore || plainValues (processor) != valuesBefore)
+            return "bytes without a tree changed the state";
+
+        return {};
+    }
+
+    if (processor.apvts.state == stateBefore || processor.apvts.state.getType() != expected.getType())
+        return "a readable tree of type '" + expected.getType().toString().toStdString() + "' did not replace the state";
+
+    const auto valuesAfter = plainValues (processor);
+
+    for (size_t i = 0; i < allParameterIDs.size(); ++i)
+    {
+        const auto* id = allParameterIDs[i];
+        const auto& range = processor.apvts.getParameterRange (id);
+        const auto value = valuesAfter[i];
+        const auto normalised = processor.apvts.getParameter (id)->getValue();
+
+        if (! std::isfinite (value) || value < range.start || value > range.end)
+            return describe (id, "is out of range:", value);
+
+        if (! std::isfinite (normalised) || normalised < 0.0f || normalised > 1.0f)
+            return describe (id, "has normalised value", normalised);
+
+        const auto entry = lastEntryFor (expected, id);
+
+        if (entry.hasProperty ("value") && ! std::isfinite (static_cast<double> (entry.getProperty ("value")))
+            && ! juce::exactlyEqual (value, valuesBefore[i]))
+            return describe (id, "took a non-finite stored value and became", value);
+    }
+
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+    reloaded.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+
+    if (plainValues (reloaded) != valuesAfter)
+        return "saving and loading again changed the values";
+
+    return {};
+}
+
+std::string loadAndCheckComponentState (BundleComponent& component, const uint8_t* data, size_t size)
+{
+    component.setState (data, size);
+
+    if (auto problem = component.checkParameters(); ! problem.empty())
+        return "after loading: " + problem;
+
+    const auto valuesAfterLoad = component.getNormalisedParameterValues();
+    const auto saved = component.getState();
+
+    if (saved.empty())
+        return "the component saved no state";
+
+    if (! component.setState (saved.data(), saved.size()))
+        return "the component refused its own saved state";
+
+    if (component.getNormalisedParameterValues() != valuesAfterLoad)
+        return "saving and loading again changed the values";
+
+    return {};
+}
