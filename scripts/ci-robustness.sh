@@ -33,9 +33,16 @@ asan_ok=1
 bash scripts/build.sh asan -DCMAKE_BUILD_TYPE=Release -DQRV_BUILD_TESTS=ON -DQRV_SANITIZE=address,undefined \
   -- QRVVocalPreamp_VST3 || asan_ok=0
 if [ "$asan_ok" -eq 1 ]; then
-  # Every test program and nothing else: no Standalone, no fuzz targets.
-  mapfile -t asan_targets < <(ninja -C build/asan -t targets all \
-    | sed -n 's/^\(qrv_[a-z0-9_]*\): phony$/\1/p' | grep -v -e '^qrv_vst3_sdk_host$' -e '^qrv_fuzz_')
+  # The programs the registered tests run, and nothing else (no Standalone, tools or fuzz targets).
+  mapfile -t asan_targets < <(
+    ctest --test-dir build/asan --show-only=json-v1 | python3 -c '
+import json, os, sys
+names = set()
+for test in json.load(sys.stdin)["tests"]:
+    name, command = test["name"], test.get("command") or [""]
+    names.add(name[:-len("_NOT_BUILT")] if name.endswith("_NOT_BUILT") else os.path.basename(command[0]))
+print("\n".join(sorted(names)))' \
+    | grep -x -F -f <(ninja -C build/asan -t targets all | sed -n 's/^\([A-Za-z0-9_]*\): phony$/\1/p'))
   echo "targets: ${asan_targets[*]}"
   bash scripts/build.sh asan -- "${asan_targets[@]}" || asan_ok=0
 fi
@@ -61,7 +68,7 @@ fi
 stage "stress host, ${stress_seconds} s"
 stress_ok=1
 bash scripts/build.sh release -- qrv_stress_host || stress_ok=0
-stress_host="build/release/tests/robustness/qrv_stress_host_artefacts/Release/qrv_stress_host"
+stress_host="build/release/tests/robustness/qrv_stress_host"
 if [ "$stress_ok" -eq 1 ]; then
   xvfb_pid=""
   if command -v Xvfb >/dev/null; then

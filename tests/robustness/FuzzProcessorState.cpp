@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
+
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     // Built once: the processor's construction costs far more than a load, and carrying state from

@@ -1,6 +1,6 @@
-#include "BundleComponent.h"
 #include "PluginProcessor.h"
 #include "StateChecks.h"
+#include "Vst3Module.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +51,15 @@ float plain (PreampAudioProcessor& processor, const char* id)
 {
     return processor.apvts.getRawParameterValue (id)->load();
 }
+
+// One module for the whole run: the framework inside it is initialised once, as in a host.
+const Vst3Module& builtModule()
+{
+    static const Vst3Module module (builtBundlePath());
+    return module;
+}
+
+std::vector<char> asChars (const std::vector<uint8_t>& bytes) { return { bytes.begin(), bytes.end() }; }
 
 std::vector<uint8_t> toBytes (const juce::MemoryBlock& block)
 {
@@ -127,7 +136,7 @@ void checkOrWriteSeed (const fs::path& file, const std::vector<uint8_t>& bytes)
 
 TEST (FuzzSeeds, AreTheProductsOwnBlobs)
 {
-    BundleComponent component (builtBundlePath());
+    PluginInstance plugin (builtModule());
 
     for (const auto& settings : seedSettings)
     {
@@ -136,8 +145,9 @@ TEST (FuzzSeeds, AreTheProductsOwnBlobs)
         checkOrWriteSeed (inputsDir / "seeds" / "processor_state" / settings.name, processorBytes);
 
         const auto stored = withPrivateTrailer (processorBytes, settings.bypassed);
-        ASSERT_TRUE (component.setState (stored.data(), stored.size()));
-        checkOrWriteSeed (inputsDir / "seeds" / "component_state" / settings.name, component.getState());
+        ASSERT_TRUE (plugin.loadComponentState (asChars (stored)));
+        const auto saved = plugin.saveComponentState();
+        checkOrWriteSeed (inputsDir / "seeds" / "component_state" / settings.name, { saved.begin(), saved.end() });
     }
 }
 
@@ -161,12 +171,12 @@ TEST (KeptFuzzInputs, LoadSafelyIntoTheBuiltComponent)
     const auto files = keptInputs ("component_state");
     ASSERT_GE (files.size(), std::size (seedSettings));
 
-    BundleComponent component (builtBundlePath());
+    PluginInstance plugin (builtModule());
 
     for (const auto& file : files)
     {
         const auto bytes = readBytes (file);
-        EXPECT_EQ (loadAndCheckComponentState (component, bytes.data(), bytes.size()), "") << file;
+        EXPECT_EQ (loadAndCheckComponentState (plugin, bytes.data(), bytes.size()), "") << file;
     }
 }
 
@@ -358,20 +368,20 @@ TEST (DamagedTrailer, LoadsTheProcessorPartAndKeepsBypass)
         { "reaching back to the first byte", static_cast<juce::uint64> (sizeFieldOffset) },
     };
 
-    BundleComponent component (builtBundlePath());
+    PluginInstance plugin (builtModule());
 
     for (const auto& [name, size] : damagedSizes)
     {
         SCOPED_TRACE (name);
         const auto defaults = withPrivateTrailer (processorBlobFor (seedSettings[0]), false);
-        ASSERT_TRUE (component.setState (defaults.data(), defaults.size()));
+        ASSERT_TRUE (plugin.loadComponentState (asChars (defaults)));
 
         auto damaged = stored;
         const auto littleEndian = juce::ByteOrder::swapIfBigEndian (size);
         std::memcpy (damaged.data() + sizeFieldOffset, &littleEndian, sizeof (littleEndian));
-        component.setState (damaged.data(), damaged.size());
+        plugin.loadComponentState (asChars (damaged));
 
-        const auto values = component.getNormalisedParameterValues();
+        const auto values = normalisedParameterValues (plugin);
         ASSERT_EQ (values.size(), 6u);
         EXPECT_NEAR (values[1], 2.3 / 4.0, 1.0e-6) << "mix";
         EXPECT_NEAR (values[2], 0.4, 1.0e-6) << "input";
@@ -396,9 +406,9 @@ TEST (DamagedTrailer, TooShortOrOddEndingsLoadNothingWrong)
     oddEnding.back() = 0xf0;
     blobs.push_back (oddEnding);
 
-    BundleComponent component (builtBundlePath());
+    PluginInstance plugin (builtModule());
 
     for (const auto& blob : blobs)
-        EXPECT_EQ (loadAndCheckComponentState (component, blob.data(), blob.size()), "");
+        EXPECT_EQ (loadAndCheckComponentState (plugin, blob.data(), blob.size()), "");
 }
 } // namespace

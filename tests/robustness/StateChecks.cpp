@@ -1,10 +1,11 @@
 #include "StateChecks.h"
 
-#include "BundleComponent.h"
 #include "PluginProcessor.h"
+#include "Vst3Module.h"
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace
@@ -95,24 +96,50 @@ std::string loadAndCheckProcessorState (PreampAudioProcessor& processor, PreampA
     return {};
 }
 
-std::string loadAndCheckComponentState (BundleComponent& component, const uint8_t* data, size_t size)
+std::vector<double> normalisedParameterValues (PluginInstance& plugin)
 {
-    component.setState (data, size);
+    std::vector<double> values;
 
-    if (auto problem = component.checkParameters(); ! problem.empty())
-        return "after loading: " + problem;
+    for (Steinberg::int32 i = 0; i < plugin.controller->getParameterCount(); ++i)
+    {
+        Steinberg::Vst::ParameterInfo info {};
 
-    const auto valuesAfterLoad = component.getNormalisedParameterValues();
-    const auto saved = component.getState();
+        if (plugin.controller->getParameterInfo (i, info) == Steinberg::kResultOk)
+            values.push_back (plugin.controller->getParamNormalized (info.id));
+    }
+
+    return values;
+}
+
+std::string loadAndCheckComponentState (PluginInstance& plugin, const uint8_t* data, size_t size)
+{
+    plugin.loadComponentState ({ data, data + size });
+
+    const auto valuesAfterLoad = normalisedParameterValues (plugin);
+
+    if (valuesAfterLoad.size() != 6)
+        return "the host sees " + std::to_string (valuesAfterLoad.size()) + " parameters, not 6";
+
+    for (size_t i = 0; i < valuesAfterLoad.size(); ++i)
+        if (! std::isfinite (valuesAfterLoad[i]) || valuesAfterLoad[i] < 0.0 || valuesAfterLoad[i] > 1.0)
+            return "parameter " + std::to_string (i) + " has normalised value " + std::to_string (valuesAfterLoad[i]);
+
+    const auto saved = plugin.saveComponentState();
 
     if (saved.empty())
         return "the component saved no state";
 
-    if (! component.setState (saved.data(), saved.size()))
+    if (! plugin.loadComponentState (saved))
         return "the component refused its own saved state";
 
-    if (component.getNormalisedParameterValues() != valuesAfterLoad)
+    if (normalisedParameterValues (plugin) != valuesAfterLoad)
         return "saving and loading again changed the values";
 
     return {};
+}
+
+std::string builtBundlePath()
+{
+    const auto* fromEnvironment = std::getenv ("QRV_VST3_BUNDLE");
+    return fromEnvironment != nullptr ? fromEnvironment : QRV_VST3_BUNDLE;
 }

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <string>
 
-class BundleComponent;
+#include <vector>
+
+struct PluginInstance;
 class PreampAudioProcessor;
 
 // What every load of stored state must guarantee, however damaged the bytes: each returns an empty
@@ -20,7 +22,13 @@ class PreampAudioProcessor;
 std::string loadAndCheckProcessorState (PreampAudioProcessor& processor, PreampAudioProcessor& reloaded,
                                         const uint8_t* data, size_t size);
 
-// Hands the bytes to the module's audio component as a host restoring a project does (the
-// framework's trailer included), then checks that every parameter the host sees is finite and in
-// 0..1, and that the component's own saved state loads back to the same values.
-std::string loadAndCheckComponentState (BundleComponent& component, const uint8_t* data, size_t size);
+// Hands the bytes to the built module's audio component (and its controller) as a host restoring
+// a project does, the framework's trailer included, then checks that every parameter the host sees
+// is finite and in 0..1, and that the component's own saved state loads back to the same values.
+std::string loadAndCheckComponentState (PluginInstance& plugin, const uint8_t* data, size_t size);
+
+// The controller's normalised value of every parameter the host sees, in index order.
+std::vector<double> normalisedParameterValues (PluginInstance& plugin);
+
+// The bundle the build produced, unless QRV_VST3_BUNDLE is set in the environment.
+std::string builtBundlePath();

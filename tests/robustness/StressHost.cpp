@@ -8,7 +8,7 @@
 // it, every later block must not. Exits non-zero on any failure.
 //
 // Usage: qrv_stress_host [--seconds N] [--seed N] [--bundle PATH] [--no-editor]
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "PluginHost.h"
 
 #include <dlfcn.h>
 
@@ -23,7 +23,7 @@ struct Options
 {
     double seconds = 30.0;
     juce::int64 seed = 1;
-    juce::String bundle = QRV_VST3_BUNDLE_PATH;
+    juce::String bundle = PluginHost::builtBundlePath();
     bool editor = true;
 };
 
@@ -327,22 +327,12 @@ int main (int argc, char** argv)
     const auto canOpenEditor = options.editor && prepareDisplay();
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, options.bundle);
-
-    if (types.isEmpty())
-    {
-        std::printf ("stress: no plug-in found in %s\n", options.bundle.toRawUTF8());
-        return 2;
-    }
-
     juce::String error;
-    auto plugin = format.createInstanceFromDescription (*types[0], 48000.0, 512, error);
+    auto plugin = PluginHost::load (options.bundle, 48000.0, 512, error);
 
     if (plugin == nullptr)
     {
-        std::printf ("stress: could not create the plug-in: %s\n", error.toRawUTF8());
+        std::printf ("stress: could not load the plug-in: %s\n", error.toRawUTF8());
         return 2;
     }
 
