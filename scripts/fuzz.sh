@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang (AddressSanitizer and UBSan on, tree build/fuzz) and runs
+# Builds the libFuzzer targets with clang (AddressSanitizer and UBSan on, tree build/fuzz; linked by
+# lld, as the system linker takes many minutes over the sanitized plug-in) and runs
 # each for a while. Every input that crashes, hangs or exhausts memory lands in
 # build/fuzz/findings/<target>/; after mending the fault, keep it as a regression test by copying
 # it to tests/robustness/regressions/<target>/, which qrv_robustness_tests replays.
@@ -15,6 +16,7 @@ bash "$here/scripts/build.sh" fuzz \
   -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
   -DQRV_FUZZ=ON -DQRV_SANITIZE=fuzzer-no-link,address,undefined \
+  -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld \
   -- "${targets[@]/#/qrv_fuzz_}"
 
 tree="$here/build/fuzz"

@@ -187,6 +187,36 @@ void PreampAudioProcessor::setStateInformation (const void* data, int sizeInByte
     if (! tree.isValid())
         return;
 
+    // Damaged bytes (broken UTF-8 in names and the like) can read as a tree that, saved and read
+    // again, is another tree with other values. Taking the tree as its saves read back, once that
+    // settles, makes a later save load exactly what this load did; a valid tree reads back
+    // unchanged at once. A tree that does not settle in a few rounds is too damaged to use.
+    {
+        const auto save = [] (const juce::ValueTree& toSave)
+        {
+            juce::MemoryOutputStream out;
+            toSave.writeToStream (out);
+            return out.getMemoryBlock();
+        };
+
+        auto saved = save (tree);
+
+        for (int round = 0;; ++round)
+        {
+            tree = juce::ValueTree::readFromData (saved.getData(), saved.getSize());
+
+            if (! tree.isValid() || round == 4)
+                return;
+
+            auto resaved = save (tree);
+
+            if (resaved == saved)
+                break;
+
+            saved = std::move (resaved);
+        }
+    }
+
     // The parameter tree hands a stored "value" to its parameter unchecked: a NaN would pass the
     // range's clamping and reach the gains and filters, and a double beyond the float range
     // overflows the conversion. A non-finite value keeps the parameter as it is; a huge finite one

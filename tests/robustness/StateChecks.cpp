@@ -90,8 +90,16 @@ std::string loadAndCheckProcessorState (PreampAudioProcessor& processor, PreampA
     processor.getStateInformation (saved);
     reloaded.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
 
-    if (plainValues (reloaded) != valuesAfter)
-        return "saving and loading again changed the values";
+    if (const auto valuesReloaded = plainValues (reloaded); valuesReloaded != valuesAfter)
+    {
+        std::string values;
+
+        for (size_t i = 0; i < allParameterIDs.size(); ++i)
+            values += std::string (" ") + allParameterIDs[i] + " " + std::to_string (valuesAfter[i]) + " -> "
+                    + std::to_string (valuesReloaded[i]);
+
+        return "saving and loading again changed the values:" + values;
+    }
 
     return {};
 }
