@@ -224,12 +224,18 @@ void PreampAudioProcessorEditor::resized()
 }
 
 //==============================================================================
-void PreampAudioProcessorEditor::showScaleMenu()
+juce::PopupMenu PreampAudioProcessorEditor::createScaleMenu()
 {
+    // No tick on the size shown: choosing it again is allowed and re-sends it to the host.
     juce::PopupMenu menu;
     menu.addItem (scaleItem65, "%65");
     menu.addItem (scaleItem100, "%100");
-    menu.showMenuAsync (juce::PopupMenu::Options(), makeScaleMenuCallback());
+    return menu;
+}
+
+void PreampAudioProcessorEditor::showScaleMenu()
+{
+    createScaleMenu().showMenuAsync (juce::PopupMenu::Options(), makeScaleMenuCallback());
 }
 
 std::function<void (int)> PreampAudioProcessorEditor::makeScaleMenuCallback()

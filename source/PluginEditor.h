@@ -48,6 +48,9 @@ public:
 
     void showScaleMenu();
 
+    // The menu the Scale button opens: item 1 "%65", item 2 "%100".
+    static juce::PopupMenu createScaleMenu();
+
     // The scale menu's result: 1 is 65 %, 2 is 100 %, anything else (0 when dismissed) keeps the
     // size shown. The parameter is written and the host told in every case.
     void scaleMenuItemChosen (int itemId);

@@ -14,6 +14,16 @@ std::unique_ptr<juce::AudioParameterFloat> makeFloatParameter (const char* id, c
                                                         defaultValue,
                                                         juce::AudioParameterFloatAttributes {});
 }
+bool lastSamplesAreFinite (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    const auto last = block.getNumSamples() - 1;
+
+    for (std::size_t ch = 0; ch < block.getNumChannels(); ++ch)
+        if (! std::isfinite (block.getChannelPointer (ch)[last]))
+            return false;
+
+    return true;
+}
 } // namespace
 
 PreampAudioProcessor::PreampAudioProcessor()
@@ -118,7 +128,6 @@ void PreampAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     {
         auto piece = hostBlock.getSubBlock (start, juce::jmin (preparedBlockSize, numSamples - start));
         auto oversampled = oversampler->processSamplesUp (piece);
-        const auto last = oversampled.getNumSamples() - 1;
 
         qrv::processOversampledBlock<qrv::FastTubeMath> (oversampled.getChannelPointer (0),
                                                           oversampled.getChannelPointer (1),
@@ -127,21 +136,14 @@ void PreampAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
                                                           settings,
                                                           state);
 
-        const bool oversampledFinite = std::isfinite (oversampled.getSample (0, static_cast<int> (last)))
-                                       && std::isfinite (oversampled.getSample (1, static_cast<int> (last)));
-
+        const bool chainOutputFinite = lastSamplesAreFinite (oversampled);
         oversampler->processSamplesDown (piece);
 
         // A NaN or infinity never dies out of a recursive filter by itself. Once one has got in,
         // clear it from the chain's memory and the oversampler's filters so that the next block
         // starts clean. Every such value shows in the chain's memory or in the last sample of a
         // channel, and none of this touches a block that stayed finite.
-        bool outputFinite = oversampledFinite;
-
-        for (std::size_t ch = 0; ch < numChannels; ++ch)
-            outputFinite = outputFinite && std::isfinite (piece.getSample (static_cast<int> (ch), static_cast<int> (piece.getNumSamples() - 1)));
-
-        if (qrv::clearNonFinite (state) || ! outputFinite)
+        if (qrv::clearNonFinite (state) || ! chainOutputFinite || ! lastSamplesAreFinite (piece))
             oversampler->reset();
     }
 }

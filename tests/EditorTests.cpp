@@ -112,6 +112,26 @@ TEST_F (EditorTest, ChildrenFollowTheLayoutAtBothScales)
 }
 
 //==============================================================================
+TEST (ScaleMenu, OffersTwoPlainItems)
+{
+    const auto menu = PreampAudioProcessorEditor::createScaleMenu();
+    std::vector<std::pair<int, juce::String>> items;
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        EXPECT_FALSE (item.isSeparator);
+        EXPECT_FALSE (item.isSectionHeader);
+        EXPECT_FALSE (item.isTicked);
+        EXPECT_TRUE (item.isEnabled);
+        EXPECT_EQ (item.subMenu, nullptr);
+        items.emplace_back (item.itemID, item.text);
+    }
+
+    const std::vector<std::pair<int, juce::String>> expected { { 1, "%65" }, { 2, "%100" } };
+    EXPECT_EQ (items, expected);
+}
+
 TEST_F (EditorTest, ScaleMenuResultsResizeStoreAndNotifyEveryTime)
 {
     struct Case
@@ -164,6 +184,21 @@ TEST_F (EditorTest, HostScaleChangeLeavesTheOpenWindowAndReachesTheNextOne)
     EXPECT_EQ (next.getHeight(), 716);
 }
 
+TEST_F (EditorTest, ChosenSizeComesBackAfterTheProjectIsSavedAndReopened)
+{
+    open().scaleMenuItemChosen (2);
+    editor.reset();
+
+    juce::MemoryBlock project;
+    processor.getStateInformation (project);
+
+    PreampAudioProcessor reopened;
+    reopened.setStateInformation (project.getData(), (int) project.getSize());
+    std::unique_ptr<juce::AudioProcessorEditor> next (reopened.createEditor());
+    EXPECT_EQ (next->getWidth(), 748);
+    EXPECT_EQ (next->getHeight(), 716);
+}
+
 TEST_F (EditorTest, MenuResultAfterTheEditorIsGoneDoesNothing)
 {
     auto& e = open();
@@ -192,6 +227,11 @@ struct ReadoutCase
     const char* mixText;
     const char* outputText;
 };
+
+void PrintTo (const ReadoutCase& c, std::ostream* os)
+{
+    *os << "scale " << c.scale << ": " << c.inputText << " " << c.mixText << " " << c.outputText;
+}
 
 struct ReadoutBox
 {
@@ -303,6 +343,10 @@ TEST_F (EditorTest, TubeButtonStartsFromTheSwitch)
 
         const auto centre = snapshot (tube()).getPixelAt (tube().getWidth() / 2, tube().getHeight() / 2 + 10);
         EXPECT_EQ (isOrange (centre), on) << centre.toDisplayString (true);
+
+        // The picture's transparent corners still take clicks.
+        EXPECT_EQ (snapshot (tube()).getPixelAt (1, 1).getAlpha(), 0);
+        EXPECT_TRUE (static_cast<juce::Component&> (tube()).hitTest (1, 1));
     }
 }
 

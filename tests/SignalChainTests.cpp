@@ -116,22 +116,31 @@ void runBlocks (std::vector<std::vector<float>>& x, const ChainCase& c, Memory& 
         start += n;
     }
 }
+struct Run
+{
+    std::vector<std::vector<float>> audio;
+    Memory memory;
+};
+
+template <typename TubeMath>
+Run runCase (const ChainCase& c, bool reference)
+{
+    Run run { twoChannels (c.fs, 20000), {} };
+    runBlocks<TubeMath> (run.audio, c, run.memory, reference);
+    return run;
+}
 } // namespace
 
 TEST (SignalChain, BlockPathEqualsThePlainLoopBitForBit)
 {
     for (const auto& c : chainCases)
     {
-        auto expected = twoChannels (c.fs, 20000);
-        auto actual = expected;
-        Memory expectedMemory, actualMemory;
+        const auto expected = runCase<qrv::ExactTubeMath> (c, true);
+        const auto actual = runCase<qrv::ExactTubeMath> (c, false);
 
-        runBlocks<qrv::ExactTubeMath> (expected, c, expectedMemory, true);
-        runBlocks<qrv::ExactTubeMath> (actual, c, actualMemory, false);
-
-        EXPECT_TRUE (bitEqual (actual[0], expected[0])) << c.fs << " mix " << c.mix;
-        EXPECT_TRUE (bitEqual (actual[1], expected[1])) << c.fs << " mix " << c.mix;
-        EXPECT_TRUE (bitEqual (actualMemory.flat(), expectedMemory.flat())) << c.fs << " mix " << c.mix;
+        EXPECT_TRUE (bitEqual (actual.audio[0], expected.audio[0])) << c.fs << " mix " << c.mix;
+        EXPECT_TRUE (bitEqual (actual.audio[1], expected.audio[1])) << c.fs << " mix " << c.mix;
+        EXPECT_TRUE (bitEqual (actual.memory.flat(), expected.memory.flat())) << c.fs << " mix " << c.mix;
     }
 }
 
@@ -144,21 +153,17 @@ TEST (SignalChain, FastTubeMathStaysWithinRoundingOfTheExactChain)
     // the rate to about 1.5e-3 at 384 kHz.
     for (const auto& c : chainCases)
     {
-        auto exact = twoChannels (c.fs, 20000);
-        auto fast = exact;
-        Memory exactMemory, fastMemory;
+        const auto exact = runCase<qrv::ExactTubeMath> (c, false);
+        const auto fast = runCase<qrv::FastTubeMath> (c, false);
 
-        runBlocks<qrv::ExactTubeMath> (exact, c, exactMemory, false);
-        runBlocks<qrv::FastTubeMath> (fast, c, fastMemory, false);
-
-        for (int ch = 0; ch < 2; ++ch)
+        for (std::size_t ch = 0; ch < 2; ++ch)
         {
             float peak = 0.0f;
             float worst = 0.0f;
-            for (std::size_t i = 0; i < exact[0].size(); ++i)
+            for (std::size_t i = 0; i < exact.audio[ch].size(); ++i)
             {
-                peak = std::max (peak, std::abs (exact[static_cast<std::size_t> (ch)][i]));
-                worst = std::max (worst, std::abs (exact[static_cast<std::size_t> (ch)][i] - fast[static_cast<std::size_t> (ch)][i]));
+                peak = std::max (peak, std::abs (exact.audio[ch][i]));
+                worst = std::max (worst, std::abs (exact.audio[ch][i] - fast.audio[ch][i]));
             }
             EXPECT_LE (worst, (c.mix > 0.0f ? 3e-3f : 5e-6f) * peak) << c.fs << " mix " << c.mix;
         }

@@ -42,6 +42,8 @@ struct LaneState
 {
     Lanes x1, x2, y1, y2;
 
+    LaneState() noexcept = default;
+
     explicit LaneState (const BiquadState& s) noexcept
         : x1 (pair (s.x1)), x2 (pair (s.x2)), y1 (pair (s.y1)), y2 (pair (s.y2))
     {
@@ -90,7 +92,31 @@ void runPreFilter (float* channel0, float* channel1, std::size_t numSamples,
     s.storeTo (state);
 }
 
+// Runs numSections consecutive sections over numSamples samples, taking each sample from `in` and
+// handing the result to `out`. The sections' memory stays in registers throughout; their
+// recursions are independent of each other, so the processor overlaps them.
+template <std::size_t numSections, typename Source, typename Sink>
+void runSectionGroup (const LaneCoefficients* k, LaneState* memory, std::size_t numSamples, Source&& in, Sink&& out) noexcept
+{
+    LaneState s[numSections];
+    for (std::size_t j = 0; j < numSections; ++j)
+        s[j] = memory[j];
+
+    for (std::size_t i = 0; i < numSamples; ++i)
+    {
+        Lanes y = in (i);
+        for (std::size_t j = 0; j < numSections; ++j)
+            y = runLanes (k[j], s[j], y);
+        out (i, y);
+    }
+
+    for (std::size_t j = 0; j < numSections; ++j)
+        memory[j] = s[j];
+}
+
 // The tube stage's feedback, the voicing sections and the gains, on the output of the tube curve.
+// The block goes through in chunks, a few stages at a time; each sample still meets every stage
+// in order. The feedback rides with the first group and the gains with the last.
 template <bool withVoicing>
 void runAfterCurve (float* channel0, float* channel1, std::size_t numSamples, const ChainCoefficients& coefficients,
                     const ChainSettings& settings, ChainState& state) noexcept
@@ -100,38 +126,53 @@ void runAfterCurve (float* channel0, float* channel1, std::size_t numSamples, co
     const Lanes outputGain = broadcast (settings.outputGain);
     Lanes previous = pair (state.tubeFeedback);
 
-    // Local copies keep the sections' memory aligned and out of the processor's way while the block
-    // runs; they go back at the end.
-    alignas (16) LaneCoefficients k[numVoicingSections] {
-        LaneCoefficients (coefficients.voicing[0]), LaneCoefficients (coefficients.voicing[1]),
-        LaneCoefficients (coefficients.voicing[2]), LaneCoefficients (coefficients.voicing[3]),
-        LaneCoefficients (coefficients.voicing[4]), LaneCoefficients (coefficients.voicing[5]),
-        LaneCoefficients (coefficients.voicing[6])
+    const auto withFeedback = [&] (std::size_t i) {
+        previous = loadSample (channel0, channel1, i) + feedbackGain * previous;
+        return previous;
     };
-    alignas (16) LaneState s[numVoicingSections] {
-        LaneState (*state.voicing[0]), LaneState (*state.voicing[1]), LaneState (*state.voicing[2]),
-        LaneState (*state.voicing[3]), LaneState (*state.voicing[4]), LaneState (*state.voicing[5]),
-        LaneState (*state.voicing[6])
-    };
-    static_assert (numVoicingSections == 7);
-
-    for (std::size_t i = 0; i < numSamples; ++i)
-    {
-        Lanes y = loadSample (channel0, channel1, i) + feedbackGain * previous;
-        previous = y;
-
-        if constexpr (withVoicing)
-            for (std::size_t j = 0; j < numVoicingSections; ++j)
-                y = runLanes (k[j], s[j], y);
-
+    const auto withGains = [&] (std::size_t i, Lanes y) {
         storeSample ((y * inputGain) * outputGain, channel0, channel1, i);
+    };
+
+    if constexpr (! withVoicing)
+    {
+        for (std::size_t i = 0; i < numSamples; ++i)
+            withGains (i, withFeedback (i));
+    }
+    else
+    {
+        alignas (16) LaneCoefficients k[numVoicingSections] {
+            LaneCoefficients (coefficients.voicing[0]), LaneCoefficients (coefficients.voicing[1]),
+            LaneCoefficients (coefficients.voicing[2]), LaneCoefficients (coefficients.voicing[3]),
+            LaneCoefficients (coefficients.voicing[4]), LaneCoefficients (coefficients.voicing[5]),
+            LaneCoefficients (coefficients.voicing[6])
+        };
+        alignas (16) LaneState s[numVoicingSections] {
+            LaneState (*state.voicing[0]), LaneState (*state.voicing[1]), LaneState (*state.voicing[2]),
+            LaneState (*state.voicing[3]), LaneState (*state.voicing[4]), LaneState (*state.voicing[5]),
+            LaneState (*state.voicing[6])
+        };
+        static_assert (numVoicingSections == 7, "the groups below cover seven sections");
+
+        constexpr std::size_t chunk = 128;
+        alignas (16) Lanes work[chunk];
+        const auto fromWork = [&work] (std::size_t i) { return work[i]; };
+        const auto toWork = [&work] (std::size_t i, Lanes y) { work[i] = y; };
+
+        for (std::size_t start = 0; start < numSamples; start += chunk)
+        {
+            const std::size_t n = std::min (chunk, numSamples - start);
+
+            runSectionGroup<3> (k, s, n, [&] (std::size_t i) { return withFeedback (start + i); }, toWork);
+            runSectionGroup<3> (k + 3, s + 3, n, fromWork, toWork);
+            runSectionGroup<1> (k + 6, s + 6, n, fromWork, [&] (std::size_t i, Lanes y) { withGains (start + i, y); });
+        }
+
+        for (std::size_t j = 0; j < numVoicingSections; ++j)
+            s[j].storeTo (*state.voicing[j]);
     }
 
     storePair (previous, state.tubeFeedback);
-
-    if constexpr (withVoicing)
-        for (std::size_t j = 0; j < numVoicingSections; ++j)
-            s[j].storeTo (*state.voicing[j]);
 }
 
 bool clearIfNonFinite (float& value) noexcept

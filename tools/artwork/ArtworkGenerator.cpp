@@ -147,25 +147,18 @@ void drawScrew (Graphics& g, Point<float> centre, float radius, float slotAngle)
     g.drawLine ({ centre - d, centre + d }, radius * 0.32f);
 }
 
-// A recessed oval slot for the rack screw.
+// A recessed oval slot for the rack screw: light catches its lower lip, its upper edge is in shadow.
 void drawMountingSlot (Graphics& g, Point<float> centre)
 {
     const auto slot = Rectangle<float> (44.0f, 15.0f).withCentre (centre);
+    g.setColour (Colour (0xa0ffffff));
+    g.fillRoundedRectangle (slot.translated (0.0f, 1.2f), 7.5f);
     g.setColour (Colour (0xff0c0d0e));
     g.fillRoundedRectangle (slot, 7.5f);
 
-    ColourGradient innerShadow (Colour (0xc0000000), slot.getTopLeft(), Colour (0x00000000),
-                                slot.getTopLeft().translated (0.0f, 8.0f), false);
-    g.setGradientFill (innerShadow);
-    g.fillRoundedRectangle (slot, 7.5f);
-
-    // Light catches the slot's lower lip.
-    g.setColour (Colour (0x90ffffff));
-    Path lip;
-    lip.addCentredArc (slot.getCentreX() - 14.5f, slot.getCentreY(), 7.5f, 7.5f, 0.0f, pi * 0.5f, pi, true);
-    lip.lineTo (slot.getCentreX() + 14.5f, slot.getBottom());
-    lip.addCentredArc (slot.getCentreX() + 14.5f, slot.getCentreY(), 7.5f, 7.5f, 0.0f, pi, pi * 0.5f, false);
-    g.strokePath (lip, juce::PathStrokeType (1.0f));
+    ColourGradient depth (Colour (0xff000000), slot.getTopLeft(), Colour (0xff2a2c30), slot.getBottomLeft(), false);
+    g.setGradientFill (depth);
+    g.fillRoundedRectangle (slot.reduced (1.0f), 6.5f);
 }
 
 // A vertical chrome bar handle standing off the ear on two posts.
@@ -283,7 +276,7 @@ void drawLogo (Graphics& g)
     g.setColour (Colour (0xffc9cdd2));
     g.setFont (sansFont (9.6f, true).withExtraKerningFactor (0.11f));
     g.drawText ("TOVREN AUDIO", Rectangle<float> (textLeft, 78.0f, textWidth, 13.0f), juce::Justification::left);
-    g.setColour (Colour (0xff8e949b));
+    g.setColour (Colour (0xffb4b9bf));
     g.setFont (sansFont (8.4f, false).withExtraKerningFactor (0.16f));
     g.drawText ("INTERNATIONAL", Rectangle<float> (textLeft, 91.0f, textWidth, 12.0f), juce::Justification::left);
 }
@@ -507,21 +500,22 @@ void drawTube (Graphics& g, Point<float> c, bool lit)
     heater.quadraticTo (slot.getCentreX(), slot.getY(), slot.getRight() - 2.5f, slot.getY() + 3.0f);
     heater.lineTo (slot.getRight() - 2.5f, slot.getBottom() - 2.0f);
     g.setColour (lit ? Colour (0xffffb347) : Colour (0xff4a3a32));
-    g.strokePath (heater, juce::PathStrokeType (1.6f));
+    g.strokePath (heater, juce::PathStrokeType (lit ? 2.2f : 1.6f));
     if (lit)
     {
-        g.setColour (Colour (0xfffff1c2));
-        g.strokePath (heater, juce::PathStrokeType (0.6f));
+        g.setColour (Colour (0xfffff4d0));
+        g.strokePath (heater, juce::PathStrokeType (0.8f));
     }
 
     if (lit)
     {
-        // The glow around the heater and through the glass.
-        ColourGradient glow (Colour (0xd0ffa040), slot.getCentre(), Colour (0x00ff6a00), slot.getCentre().translated (62.0f, 0.0f), true);
-        glow.addColour (0.25, Colour (0x90ff8a25));
-        glow.addColour (0.6, Colour (0x30ff7010));
+        // The glow around the heater, through the plate's slot and the glass.
+        ColourGradient glow (Colour (0xf0ffc060), slot.getCentre(), Colour (0x00ff6a00), slot.getCentre().translated (78.0f, 0.0f), true);
+        glow.addColour (0.12, Colour (0xd0ffa848));
+        glow.addColour (0.35, Colour (0x80ff8a25));
+        glow.addColour (0.7, Colour (0x28ff7010));
         g.setGradientFill (glow);
-        g.fillEllipse (Rectangle<float> (124.0f, 150.0f).withCentre (slot.getCentre()));
+        g.fillEllipse (Rectangle<float> (156.0f, 190.0f).withCentre (slot.getCentre()));
     }
 
     // Glass reflections: a long highlight on the left, a narrow one on the right.
@@ -556,9 +550,9 @@ Image makeTube (bool lit)
 
     // The inside of the bezel: cool and dark when off, warm and lit when on.
     const auto window = Rectangle<float> (inner * 2.0f + 4.0f, inner * 2.0f + 4.0f).withCentre (centre);
-    ColourGradient inside = lit ? ColourGradient (Colour (0xff8a4a17), centre.translated (0.0f, -4.0f), Colour (0xff1c0c05), centre.translated (inner, 0.0f), true)
+    ColourGradient inside = lit ? ColourGradient (Colour (0xffb8621e), centre.translated (0.0f, -4.0f), Colour (0xff220e05), centre.translated (inner, 0.0f), true)
                                 : ColourGradient (Colour (0xff34363a), centre.translated (0.0f, -4.0f), Colour (0xff0e0f10), centre.translated (inner, 0.0f), true);
-    inside.addColour (0.55, lit ? Colour (0xff4a230c) : Colour (0xff1f2023));
+    inside.addColour (0.55, lit ? Colour (0xff6a3210) : Colour (0xff1f2023));
     g.setGradientFill (inside);
     g.fillEllipse (window);
 

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Photographs the editor in a real window under a private Xvfb: both interface scales with the
+# tube lit and unlit (unlit by clicking it), and the About dialog. The pictures go to
+# build/screenshots/; the 100 % one with the tube lit is also copied to docs/screenshot.png.
+# Usage: scripts/screenshots.sh [build tree name, default "dev"]
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+tree="${1:-dev}"
+out="$here/build/screenshots"
+convert=/usr/bin/convert
+import=/usr/bin/import
+
+bash "$here/scripts/build.sh" "$tree" -- qrv_editor_window
+host="$here/build/$tree/tools/qrv_editor_window"
+mkdir -p "$out" "$here/docs"
+
+# A display number nobody else is using.
+display=""
+for n in $(seq 71 99); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
+done
+[ -n "$display" ] || { echo "screenshots: no free display number" >&2; exit 1; }
+
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+export DISPLAY="$display"
+
+# shoot <name> <window: editor|about> <host options...>
+shoot() {
+  local name="$1" which="$2"; shift 2
+  local log="$out/$name.log"
+  "$host" "$@" --hold 4 >"$log" 2>&1 &
+  local pid=$!
+  for _ in $(seq 100); do grep -q '^ready' "$log" 2>/dev/null && break; sleep 0.1; done
+  grep -q '^ready' "$log" || { echo "screenshots: $name: window never came up" >&2; cat "$log" >&2; kill "$pid" || true; return 1; }
+  sleep 0.5
+  read -r _ x y w h < <(grep "^$which " "$log" | tail -n 1)
+  "$import" -window root "$out/$name-screen.png"
+  "$convert" "$out/$name-screen.png" -crop "${w}x${h}+${x}+${y}" +repage -strip "$out/$name.png"
+  rm -f "$out/$name-screen.png"
+  wait "$pid"
+  echo "screenshots: $out/$name.png (${w}x${h})"
+}
+
+shoot editor-65-on editor --scale 0.65
+shoot editor-65-off editor --scale 0.65 --click-tube
+shoot editor-100-on editor --scale 1.0
+shoot editor-100-off editor --scale 1.0 --click-tube
+shoot about about --scale 1.0 --about
+
+cp "$out/editor-100-on.png" "$here/docs/screenshot.png"
+echo "screenshots: docs/screenshot.png"
