@@ -9,8 +9,8 @@
 //
 // Usage: qrv_stress_host [--seconds N] [--seed N] [--bundle PATH] [--no-editor]
 #include "PluginHost.h"
+#include "XlibSetup.h"
 
-#include <dlfcn.h>
 
 #include <chrono>
 #include <cmath>
@@ -44,45 +44,6 @@ Options parseOptions (const juce::StringArray& args)
     }
 
     return options;
-}
-
-// A console host on a bare X server (no window manager) must make Xlib thread-safe and survive
-// its harmless errors, or Xlib ends the process on the first one.
-bool prepareDisplay()
-{
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        return false;
-
-    auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
-
-    if (x11 == nullptr)
-        return false;
-
-    using InitThreads = int (*)();
-    using ErrorHandler = int (*) (void*, void*);
-    using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
-    using OpenDisplay = void* (*) (const char*);
-    using CloseDisplay = int (*) (void*);
-
-    auto* initThreads = reinterpret_cast<InitThreads> (dlsym (x11, "XInitThreads"));
-    auto* setErrorHandler = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler"));
-    auto* openDisplay = reinterpret_cast<OpenDisplay> (dlsym (x11, "XOpenDisplay"));
-    auto* closeDisplay = reinterpret_cast<CloseDisplay> (dlsym (x11, "XCloseDisplay"));
-
-    if (initThreads == nullptr || setErrorHandler == nullptr || openDisplay == nullptr || closeDisplay == nullptr)
-        return false;
-
-    initThreads();
-    setErrorHandler ([] (void*, void*) { return 0; });
-
-    // A DISPLAY that names no running server counts as none.
-    auto* display = openDisplay (nullptr);
-
-    if (display == nullptr)
-        return false;
-
-    closeDisplay (display);
-    return true;
 }
 
 class StressRun
@@ -324,7 +285,8 @@ int main (int argc, char** argv)
         args.add (argv[i]);
 
     const auto options = parseOptions (args);
-    const auto canOpenEditor = options.editor && prepareDisplay();
+    const auto canOpenEditor = options.editor && juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty()
+                               && prepareXlibForWindows();
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     juce::String error;

@@ -6,8 +6,8 @@
 
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
+#include "XlibSetup.h"
 
-#include <dlfcn.h>
 #include <iostream>
 
 namespace
@@ -102,31 +102,9 @@ private:
 };
 } // namespace
 
-// The framework sets up Xlib's threading and error handling only inside its own application
-// class. This plain program does it itself, before the first window: without a no-op error
-// handler Xlib ends the process on the first harmless error (a BadAtom on a bare X server).
-bool prepareXlib()
-{
-    auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
-    if (x11 == nullptr)
-        return false;
-
-    using InitThreads = int (*)();
-    using ErrorHandler = int (*) (void*, void*);
-    using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
-
-    auto initThreads = reinterpret_cast<InitThreads> (dlsym (x11, "XInitThreads"));
-    auto setErrorHandler = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler"));
-    if (initThreads == nullptr || setErrorHandler == nullptr || initThreads() == 0)
-        return false;
-
-    setErrorHandler ([] (void*, void*) { return 0; });
-    return true;
-}
-
 int main (int argc, char** argv)
 {
-    if (std::getenv ("DISPLAY") == nullptr || ! prepareXlib())
+    if (std::getenv ("DISPLAY") == nullptr || ! prepareXlibForWindows())
     {
         std::cerr << "qrv_editor_window: needs an X display and libX11\n";
         return 1;
