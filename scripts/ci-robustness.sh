@@ -30,22 +30,10 @@ bash scripts/fuzz.sh "$fuzz_seconds" 10 || failed+=(fuzz)
 # ---------------------------------------------------------------------------------------------
 stage "test suite under AddressSanitizer and UBSan"
 asan_ok=1
+# Everything the tests run, including the programs registered with plain add_test (the stress
+# host), which ctest cannot name before they are built: so the whole tree.
 bash scripts/build.sh asan -DCMAKE_BUILD_TYPE=Release -DQRV_BUILD_TESTS=ON -DQRV_SANITIZE=address,undefined \
-  -- QRVVocalPreamp_VST3 || asan_ok=0
-if [ "$asan_ok" -eq 1 ]; then
-  # The programs the registered tests run, and nothing else (no Standalone, tools or fuzz targets).
-  mapfile -t asan_targets < <(
-    ctest --test-dir build/asan --show-only=json-v1 | python3 -c '
-import json, os, sys
-names = set()
-for test in json.load(sys.stdin)["tests"]:
-    name, command = test["name"], test.get("command") or [""]
-    names.add(name[:-len("_NOT_BUILT")] if name.endswith("_NOT_BUILT") else os.path.basename(command[0]))
-print("\n".join(sorted(names)))' \
-    | grep -x -F -f <(ninja -C build/asan -t targets all | sed -n 's/^\([A-Za-z0-9_]*\): phony$/\1/p'))
-  echo "targets: ${asan_targets[*]}"
-  bash scripts/build.sh asan -- "${asan_targets[@]}" || asan_ok=0
-fi
+  || asan_ok=0
 if [ "$asan_ok" -eq 1 ]; then
   ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
