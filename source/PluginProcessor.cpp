@@ -163,7 +163,9 @@ bool PreampAudioProcessor::hasEditor() const { return true; }
 int PreampAudioProcessor::getNumPrograms() { return 1; }
 int PreampAudioProcessor::getCurrentProgram() { return 0; }
 void PreampAudioProcessor::setCurrentProgram (int) {}
-const juce::String PreampAudioProcessor::getProgramName (int) { return {}; }
+// Hosts list the one program in their program menus (the VST3 layer publishes it as a program
+// list), where an empty name shows as a blank entry.
+const juce::String PreampAudioProcessor::getProgramName (int) { return "Default"; }
 void PreampAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 void PreampAudioProcessor::getStateInformation (juce::MemoryBlock& destData)

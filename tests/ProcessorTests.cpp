@@ -222,17 +222,17 @@ TEST (HostAnswers, LatencyStaysZeroAfterPreparing)
     p.releaseResources();
 }
 
-TEST (Programs, OneUnnamedProgramThatCannotChange)
+TEST (Programs, OneNamedProgramThatCannotChange)
 {
     PreampAudioProcessor p;
     EXPECT_EQ (p.getNumPrograms(), 1);
     EXPECT_EQ (p.getCurrentProgram(), 0);
     for (int index : { -1, 0, 3, 5 })
     {
-        EXPECT_EQ (p.getProgramName (index), "") << index;
+        EXPECT_EQ (p.getProgramName (index), "Default") << index;
         p.setCurrentProgram (index);
         EXPECT_EQ (p.getCurrentProgram(), 0) << index;
         p.changeProgramName (index, "renamed");
-        EXPECT_EQ (p.getProgramName (index), "") << index;
+        EXPECT_EQ (p.getProgramName (index), "Default") << index;
     }
 }

@@ -1,6 +1,7 @@
 #include "Vst3Module.h"
 
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstunits.h>
 #include <pluginterfaces/vst/vstspeaker.h>
 
 #include <gtest/gtest.h>
@@ -152,6 +153,25 @@ TEST_F (Vst3Bundle, SixParametersWithTheirIdsAndBypassLast)
     const double defaults[] = { 1.0, 0.0, 0.0, 0.0, 0.0, 0.0 };
     for (int i = 0; i < 6; ++i)
         EXPECT_DOUBLE_EQ (plugin.controller->getParamNormalized (rows[i].id), defaults[i]) << rows[i].title;
+}
+
+// Hosts and Steinberg's validator read the one program through the controller's unit information;
+// a program without a name shows as a blank menu entry and fails validation.
+TEST_F (Vst3Bundle, OneProgramListWithOneNamedProgram)
+{
+    PluginInstance plugin (*module);
+    FUnknownPtr<Vst::IUnitInfo> units (plugin.controller);
+    ASSERT_TRUE (units);
+    ASSERT_EQ (units->getProgramListCount(), 1);
+
+    Vst::ProgramListInfo list {};
+    ASSERT_EQ (units->getProgramListInfo (0, list), kResultOk);
+    EXPECT_EQ (list.programCount, 1);
+    EXPECT_NE (toUtf8 (list.name), "");
+
+    Vst::String128 name {};
+    ASSERT_EQ (units->getProgramName (list.id, 0, name), kResultOk);
+    EXPECT_EQ (toUtf8 (name), "Default");
 }
 
 TEST_F (Vst3Bundle, AudioBusesOnlyAndNoEventBuses)
