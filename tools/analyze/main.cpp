@@ -9,6 +9,7 @@
 
 #include <JuceHeader.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 
@@ -18,7 +19,11 @@
 
 namespace
 {
-constexpr const char* usage = "usage: qrv-analyze [--data-only] [--scripts <folder>] <output folder>\n";
+constexpr const char* usage =
+    "usage: qrv-analyze [--data-only] [--scripts <folder>] <output folder>\n"
+    "Measures the processor and writes <output folder>/data/<name>.dat, then draws\n"
+    "<output folder>/<name>.png from each with gnuplot (not with --data-only).\n"
+    "  --scripts <folder>  the gnuplot scripts (default: the source tree's tools/analyze/plots)\n";
 
 struct Options
 {
@@ -33,6 +38,11 @@ bool parse (int argc, char** argv, Options& options)
     {
         const juce::String arg (argv[i]);
 
+        if (arg == "--help" || arg == "-h")
+        {
+            std::cout << usage;
+            std::exit (0);
+        }
         if (arg == "--data-only")
             options.dataOnly = true;
         else if (arg == "--scripts" && i + 1 < argc)
