@@ -1,5 +1,7 @@
 #include "Measurements.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace qrv::analysis
@@ -11,23 +13,18 @@ std::size_t settleSamples (double sampleRate)
     return static_cast<std::size_t> (std::ceil (settleSeconds * sampleRate));
 }
 
-// Both channels' sines through one fresh processor.
-struct TwoChannelRun
-{
-    std::vector<float> out[2];
-};
+using Stereo = std::array<std::vector<float>, 2>;
 
-TwoChannelRun runSines (const PanelSettings& settings, const CoherentFrame& frame, std::size_t leftBin,
-                        std::size_t rightBin, float amplitude)
+// One sine per channel through a fresh processor, for settleSeconds and then one frame.
+Stereo runSines (const PanelSettings& settings, const CoherentFrame& frame, std::size_t leftBin,
+                 std::size_t rightBin, float amplitude)
 {
     const auto total = settleSamples (frame.sampleRate()) + frame.size();
-    TwoChannelRun run;
-    run.out[0] = frame.sine (leftBin, amplitude, total);
-    run.out[1] = frame.sine (rightBin, amplitude, total);
+    Stereo out { frame.sine (leftBin, amplitude, total), frame.sine (rightBin, amplitude, total) };
 
     ProcessorUnderTest processor (settings, frame.sampleRate());
-    processor.process (run.out[0], run.out[1]);
-    return run;
+    processor.process (out[0], out[1]);
+    return out;
 }
 
 const float* lastFrame (const std::vector<float>& x, const CoherentFrame& frame)
@@ -57,7 +54,7 @@ std::vector<ResponsePoint> measureResponse (const PanelSettings& settings, const
         // only the output is transformed.
         for (std::size_t ch = 0; ch < 2 && i + ch < bins.size(); ++ch)
         {
-            const auto y = frame.spectrum (lastFrame (run.out[ch], frame))[pair[ch]];
+            const auto y = frame.spectrum (lastFrame (run[ch], frame))[pair[ch]];
             points.push_back ({ frame.frequencyOf (pair[ch]), gainToDb (std::abs (y) / static_cast<double> (amplitude)) });
         }
     }
@@ -111,7 +108,7 @@ HarmonicLevels measureHarmonics (const PanelSettings& settings, const CoherentFr
                                  float amplitude, std::size_t numHarmonics)
 {
     const auto run = runSines (settings, frame, bin, bin, amplitude);
-    const auto spectrum = frame.spectrum (lastFrame (run.out[0], frame));
+    const auto spectrum = frame.spectrum (lastFrame (run[0], frame));
 
     HarmonicLevels result { gainToDb (amplitude), {}, 0.0, -400.0 };
     double harmonicPower = 0.0;
