@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -176,7 +177,12 @@ protected:
     {
         delete server;
         server = nullptr;
-        workFolder().deleteRecursively();
+
+        // The tools' log and the recordings stay for a look when something failed.
+        if (const auto* suite = ::testing::UnitTest::GetInstance()->current_test_suite(); suite != nullptr && suite->Failed())
+            std::printf ("kept %s\n", workFolder().getFullPathName().toRawUTF8());
+        else
+            workFolder().deleteRecursively();
     }
 
     // Runs the plug-in in jalv with the given control settings, plays the tone through it and
