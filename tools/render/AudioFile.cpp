@@ -3,6 +3,7 @@
 #include "Dither.h"
 
 #include <array>
+#include <cstdio>
 
 namespace
 {
@@ -21,6 +22,27 @@ int bitsOfSubtype (int subtype)
         default: return 0;
     }
 }
+// libsndfile reads a WAV, RF64 or AIFF file whose audio chunk was cut short as a shorter file, and
+// says so only in its log: "data : 1152000 (should be 499906)".
+bool audioChunkCutShort (SNDFILE* file)
+{
+    std::string log (8192, '\0');
+    sf_command (file, SFC_GET_LOG_INFO, log.data(), (int) log.size());
+    std::size_t start = 0;
+    while (start < log.size() && log[start] != '\0')
+    {
+        const auto end = log.find ('\n', start);
+        const auto line = log.substr (start, end == std::string::npos ? std::string::npos : end - start);
+        start = end == std::string::npos ? log.size() : end + 1;
+
+        unsigned long long stated = 0, actual = 0;
+        char chunk[8] {};
+        if (std::sscanf (line.c_str(), "%7s : %llu (should be %llu)", chunk, &stated, &actual) == 3
+            && (std::string (chunk) == "data" || std::string (chunk) == "SSND") && actual < stated)
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 std::unique_ptr<InputFile> InputFile::open (const std::string& path, std::string& error)
@@ -34,7 +56,9 @@ std::unique_ptr<InputFile> InputFile::open (const std::string& path, std::string
     }
 
     std::unique_ptr<InputFile> input (new InputFile (file, info));
-    if (info.channels < 1 || info.channels > 2)
+    if (audioChunkCutShort (file))
+        error = "it is cut off: its header announces more audio than the file holds";
+    else if (info.channels < 1 || info.channels > 2)
         error = "it has " + std::to_string (info.channels) + " channels; only mono and stereo files can be processed";
     else if (info.samplerate < minSampleRate || info.samplerate > maxSampleRate)
         error = "its sample rate is " + std::to_string (info.samplerate) + " Hz; from 8000 to 384000 Hz can be processed";
