@@ -1,6 +1,7 @@
 // qrv-render run as a user runs it: the plug-in's sound, the formats, the bit depths, the text,
 // and the rules that keep it from losing data.
 
+#include "Loudness.h"
 #include "RenderTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -169,15 +170,40 @@ TEST (RenderCli, RefusesABadCommandLineBeforeTouchingAnyFile)
 TEST (RenderCli, ReportsSnappedValuesAndLevelsAndAppliesPresetsByName)
 {
     const ScratchFolder dir;
-    const auto input = makeSignal (48000, 2, 0.3);
+    const auto input = makeSignal (48000, 2, 3.0);
     writeFile (dir / "in.wav", input, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
     const auto run = runRender ({ "--preset", "de-boomed close mic", "--input", "5.4", dir / "in.wav", "-o", dir / "out.wav" });
     ASSERT_EQ (run.exitCode, 0) << run.err;
     EXPECT_TRUE (contains (run.out, "INPUT 5.4 snapped to 5 dB")) << run.out;
     EXPECT_TRUE (contains (run.out, "Settings: TUBE on, EQ 3.0, INPUT 5 dB, OUTPUT 0 dB")) << run.out;
-    EXPECT_TRUE (contains (run.out, "true peak ")) << run.out;
-    EXPECT_TRUE (contains (run.out, " LUFS")) << run.out;
-    EXPECT_EQ (readFile (dir / "out.wav").audio.interleaved, processDirectly (input, { true, 3.0f, 5.0f, 0.0f }).interleaved);
+    const auto output = processDirectly (input, { true, 3.0f, 5.0f, 0.0f });
+    EXPECT_EQ (readFile (dir / "out.wav").audio.interleaved, output.interleaved);
+
+    // The levels of the input and of the output, each measured on its own.
+    auto levels = [] (const Audio& a, bool truePeak)
+    {
+        LoudnessMeter meter (a.channels, a.sampleRate, truePeak);
+        meter.add (a.interleaved.data(), a.frames());
+        char text[64];
+        std::snprintf (text, sizeof (text), "%.1f|%.1f", meter.peakDb(), meter.integratedLufs());
+        const std::string s (text);
+        return std::pair { s.substr (0, s.find ('|')), s.substr (s.find ('|') + 1) };
+    };
+    const auto [peakIn, lufsIn] = levels (input, true);
+    const auto [peakOut, lufsOut] = levels (output, true);
+    EXPECT_TRUE (contains (run.out, "true peak " + peakIn + " -> " + peakOut + " dBTP  loudness " + lufsIn + " -> " + lufsOut + " LUFS"))
+        << run.out;
+    EXPECT_NE (lufsIn, lufsOut);
+
+    // Sample peaks, checked against the largest sample.
+    const auto fast = runRender ({ "--sample-peak", dir / "in.wav", "-o", dir / "fast.wav" });
+    float largest = 0.0f;
+    for (float x : input.interleaved)
+        largest = std::max (largest, std::fabs (x));
+    char peak[32];
+    std::snprintf (peak, sizeof (peak), "  peak %.1f -> ", 20.0 * std::log10 ((double) largest));
+    EXPECT_TRUE (contains (fast.out, peak)) << fast.out << " wanted " << peak;
+    EXPECT_TRUE (contains (fast.out, " dBFS  loudness " + lufsIn + " -> ")) << fast.out;
 }
 
 TEST (RenderCli, NeverWritesOverAnInputNorAnExistingOutputWithoutForce)

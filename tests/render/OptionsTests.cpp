@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P (
 TEST (Options, ReadsEveryOptionInBothSpellings)
 {
     const auto parsed = parseOptions ({ "--tube", "off", "--eq=2.5", "--input", "7", "--output=3", "--bits", "24",
-                                        "-j", "3", "-f", "-q", "--preset", "Gentle Warmth", "--plugin", "p.vst3",
+                                        "-j", "3", "-f", "-q", "--sample-peak", "--preset", "Gentle Warmth", "--plugin", "p.vst3",
                                         "a.wav", "-d", "out", "--", "-odd.wav" });
     ASSERT_EQ (parsed.error, "");
     const auto& o = parsed.options;
@@ -70,6 +70,7 @@ TEST (Options, ReadsEveryOptionInBothSpellings)
     EXPECT_EQ (o.jobs, 3);
     EXPECT_TRUE (o.force);
     EXPECT_TRUE (o.quiet);
+    EXPECT_TRUE (o.samplePeak);
     EXPECT_EQ (o.preset, "Gentle Warmth");
     EXPECT_EQ (o.plugin, "p.vst3");
     EXPECT_EQ (o.outputDir, "out");

@@ -32,7 +32,7 @@ std::unique_ptr<Running> begin (const RenderTask& task, const BatchSettings& set
     auto running = std::make_unique<Running>();
     running->task = task;
     running->began = std::chrono::steady_clock::now();
-    running->job = RenderJob::open (task, settings.bits, settings.replace, error);
+    running->job = RenderJob::open (task, settings.job, error);
     if (running->job == nullptr)
         return nullptr;
 

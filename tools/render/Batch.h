@@ -4,6 +4,7 @@
 #include "Options.h"
 #include "Plan.h"
 #include "Progress.h"
+#include "RenderJob.h"
 
 #include <juce_core/juce_core.h>
 
@@ -11,8 +12,7 @@ struct BatchSettings
 {
     juce::String bundle;
     KnobSettings knobs;
-    BitDepth bits = BitDepth::asInput;
-    bool replace = false;
+    JobSettings job;
     int jobs = 1;
 };
 

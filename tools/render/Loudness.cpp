@@ -7,9 +7,11 @@
 #include <limits>
 #include <stdexcept>
 
-LoudnessMeter::LoudnessMeter (int channels, int sampleRate)
-    : state (ebur128_init ((unsigned) channels, (unsigned long) sampleRate, EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK)),
-      numChannels (channels)
+LoudnessMeter::LoudnessMeter (int channels, int sampleRate, bool truePeak)
+    : state (ebur128_init ((unsigned) channels, (unsigned long) sampleRate,
+                           EBUR128_MODE_I | (truePeak ? EBUR128_MODE_TRUE_PEAK : EBUR128_MODE_SAMPLE_PEAK))),
+      numChannels (channels),
+      measuresTruePeak (truePeak)
 {
     if (state == nullptr)
         throw std::runtime_error ("the loudness meter cannot take this rate or channel count");
@@ -32,13 +34,14 @@ double LoudnessMeter::integratedLufs() const
     return lufs;
 }
 
-double LoudnessMeter::truePeakDb() const
+double LoudnessMeter::peakDb() const
 {
     double peak = 0.0;
     for (int c = 0; c < numChannels; ++c)
     {
         double channelPeak = 0.0;
-        if (ebur128_true_peak (state, (unsigned) c, &channelPeak) == EBUR128_SUCCESS)
+        const auto read = measuresTruePeak ? ebur128_true_peak : ebur128_sample_peak;
+        if (read (state, (unsigned) c, &channelPeak) == EBUR128_SUCCESS)
             peak = std::max (peak, channelPeak);
     }
     return peak > 0.0 ? 20.0 * std::log10 (peak) : -std::numeric_limits<double>::infinity();

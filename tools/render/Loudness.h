@@ -8,7 +8,7 @@
 class LoudnessMeter
 {
 public:
-    LoudnessMeter (int channels, int sampleRate);
+    LoudnessMeter (int channels, int sampleRate, bool truePeak);
     ~LoudnessMeter();
     LoudnessMeter (const LoudnessMeter&) = delete;
     LoudnessMeter& operator= (const LoudnessMeter&) = delete;
@@ -16,15 +16,16 @@ public:
     void add (const float* interleaved, std::int64_t frames);
 
     double integratedLufs() const; // -inf for silence
-    double truePeakDb() const;     // dBTP, the highest of the channels; -inf for silence
+    double peakDb() const;         // dBTP or dBFS, the highest of the channels; -inf for silence
 
 private:
     ebur128_state* state = nullptr;
     int numChannels;
+    bool measuresTruePeak;
 };
 
 struct Levels
 {
-    double truePeakDb;
+    double peakDb;
     double loudnessLufs;
 };

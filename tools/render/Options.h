@@ -29,6 +29,7 @@ struct Options
     int jobs = 0; // 0: one per core
     bool force = false;
     bool quiet = false;
+    bool samplePeak = false;
     bool help = false;
     bool version = false;
 

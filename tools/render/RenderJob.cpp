@@ -28,24 +28,24 @@ void interleave (const std::vector<std::vector<float>>& in, float* out, int chan
 }
 } // namespace
 
-RenderJob::RenderJob (const RenderTask& t, bool r) : task (t), replace (r) {}
+RenderJob::RenderJob (const RenderTask& t, const JobSettings& s) : task (t), settings (s) {}
 RenderJob::~RenderJob() = default;
 
 int RenderJob::sampleRate() const noexcept { return input->info().samplerate; }
 int RenderJob::channels() const noexcept { return input->info().channels; }
 
-std::unique_ptr<RenderJob> RenderJob::open (const RenderTask& task, BitDepth bits, bool replace, std::string& error)
+std::unique_ptr<RenderJob> RenderJob::open (const RenderTask& task, const JobSettings& settings, std::string& error)
 {
-    std::unique_ptr<RenderJob> job (new RenderJob (task, replace));
+    std::unique_ptr<RenderJob> job (new RenderJob (task, settings));
     job->input = InputFile::open (task.input, error);
     if (job->input == nullptr)
         return nullptr;
 
     const auto& info = job->input->info();
     OutputFormat format;
-    if (! chooseOutputFormat (info, bits, format, error))
+    if (! chooseOutputFormat (info, settings.bits, format, error))
         return nullptr;
-    if (! replace && identify (task.output))
+    if (! settings.replace && identify (task.output))
     {
         error = task.output + " exists; kept it (--force replaces)";
         return nullptr;
@@ -65,7 +65,8 @@ RenderResult RenderJob::run (BlockProcessor& processor, const std::function<void
 {
     const auto& info = input->info();
     const int numChannels = info.channels;
-    LoudnessMeter before (numChannels, info.samplerate), after (numChannels, info.samplerate);
+    LoudnessMeter before (numChannels, info.samplerate, settings.truePeak);
+    LoudnessMeter after (numChannels, info.samplerate, settings.truePeak);
     std::vector<float> interleaved ((std::size_t) (renderBlockSize * numChannels));
     std::vector<std::vector<float>> planar ((std::size_t) numChannels, std::vector<float> ((std::size_t) renderBlockSize));
     float* pointers[2] = { planar[0].data(), planar[(std::size_t) (numChannels - 1)].data() };
@@ -105,24 +106,15 @@ RenderResult RenderJob::run (BlockProcessor& processor, const std::function<void
                         + " frames its header announces");
 
     std::string error;
-    if (! output->close (error) || ! temporary->commit (replace, error))
+    if (! output->close (error) || ! temporary->commit (settings.replace, error))
         return failure (error);
 
     RenderResult r;
     r.ok = true;
-    r.before = { before.truePeakDb(), before.integratedLufs() };
-    r.after = { after.truePeakDb(), after.integratedLufs() };
+    r.before = { before.peakDb(), before.integratedLufs() };
+    r.after = { after.peakDb(), after.integratedLufs() };
+    r.truePeak = settings.truePeak;
     r.frames = done;
     r.sampleRate = info.samplerate;
     return r;
-}
-
-RenderResult renderFile (const RenderTask& task, BlockProcessor& processor, BitDepth bits, bool replace,
-                         const std::function<void (double)>& onProgress)
-{
-    std::string error;
-    auto job = RenderJob::open (task, bits, replace, error);
-    if (job == nullptr || ! processor.prepare (job->sampleRate(), job->channels(), renderBlockSize, error))
-        return failure (error);
-    return job->run (processor, onProgress);
 }

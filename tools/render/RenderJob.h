@@ -29,9 +29,17 @@ struct RenderResult
     Levels before {}, after {};
     std::int64_t frames = 0;
     int sampleRate = 0;
+    bool truePeak = true;
 };
 
 inline constexpr int renderBlockSize = 4096;
+
+struct JobSettings
+{
+    BitDepth bits = BitDepth::asInput;
+    bool replace = false;  // an existing output may be replaced
+    bool truePeak = true;  // else sample peak, which costs far less
+};
 
 class TemporaryOutput;
 
@@ -42,7 +50,7 @@ class TemporaryOutput;
 class RenderJob
 {
 public:
-    static std::unique_ptr<RenderJob> open (const RenderTask& task, BitDepth bits, bool replace, std::string& error);
+    static std::unique_ptr<RenderJob> open (const RenderTask& task, const JobSettings& settings, std::string& error);
     ~RenderJob();
 
     int sampleRate() const noexcept;
@@ -51,15 +59,11 @@ public:
     RenderResult run (BlockProcessor& preparedProcessor, const std::function<void (double)>& onProgress);
 
 private:
-    RenderJob (const RenderTask&, bool replace);
+    RenderJob (const RenderTask&, const JobSettings&);
 
     RenderTask task;
-    bool replace;
+    JobSettings settings;
     std::unique_ptr<InputFile> input;
     std::unique_ptr<TemporaryOutput> temporary; // declared before output: closed after it
     std::unique_ptr<OutputFile> output;
 };
-
-// open, prepare and run in one, for callers on one thread.
-RenderResult renderFile (const RenderTask& task, BlockProcessor& processor, BitDepth bits, bool replace,
-                         const std::function<void (double)>& onProgress);

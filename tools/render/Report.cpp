@@ -26,7 +26,8 @@ std::string resultLine (const RenderTask& task, const RenderResult& r, double wa
                    wallSeconds > 0.0 ? audioSeconds / wallSeconds : 0.0);
 
     return "ok     " + task.input + " -> " + task.output
-           + "  true peak " + level (r.before.truePeakDb) + " -> " + level (r.after.truePeakDb) + " dBTP"
+           + (r.truePeak ? "  true peak " : "  peak ") + level (r.before.peakDb) + " -> " + level (r.after.peakDb)
+           + (r.truePeak ? " dBTP" : " dBFS")
            + "  loudness " + level (r.before.loudnessLufs) + " -> " + level (r.after.loudnessLufs) + " LUFS  "
            + timing;
 }

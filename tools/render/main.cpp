@@ -90,8 +90,7 @@ int main (int argc, char** argv)
 
     BatchSettings settings;
     settings.bundle = chooseBundle (options.plugin);
-    settings.bits = options.bits;
-    settings.replace = options.force;
+    settings.job = { options.bits, options.force, ! options.samplePeak };
     settings.jobs = options.jobs > 0 ? options.jobs : (int) std::max (1u, std::thread::hardware_concurrency());
 
     {
