@@ -161,6 +161,9 @@ void installStopHandlers()
     sigemptyset (&action.sa_mask);
     for (int s : { SIGINT, SIGTERM, SIGHUP })
         ::sigaction (s, &action, nullptr);
+
+    // A reader that goes away (qrv-render ... | head) must not end the process mid-file.
+    ::signal (SIGPIPE, SIG_IGN);
 }
 
 bool stopRequested() noexcept { return pendingSignal.load() != 0; }

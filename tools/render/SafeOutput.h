@@ -44,7 +44,7 @@ private:
 };
 
 // SIGINT, SIGTERM and SIGHUP ask the workers to stop; a second one removes every temporary file
-// still open and ends the process at once.
+// still open and ends the process at once. SIGPIPE is ignored.
 void installStopHandlers();
 bool stopRequested() noexcept;
 int stopSignal() noexcept;
