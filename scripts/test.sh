@@ -2,14 +2,16 @@
 # Sets up the machine, builds everything and runs every test: the unit, editor and host-level
 # suites on the release build, then the robustness stage (fuzzing, the suite under
 # AddressSanitizer/UBSan, the concurrency test under ThreadSanitizer, the stress host).
-# QRV_QUICK=1 stops after the release suites.
+# QRV_QUICK=1 stops after the release suites. Each stage's time is printed as it ends.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
-bash "$here/scripts/setup.sh"
-bash "$here/scripts/build.sh" release -DCMAKE_BUILD_TYPE=Release -DQRV_BUILD_TESTS=ON
-ctest --test-dir "$here/build/release" --output-on-failure --no-tests=error -j2
+source "$here/scripts/timing.sh"
+
+timed "set-up" bash "$here/scripts/setup.sh"
+timed "release build" bash "$here/scripts/build.sh" release -DCMAKE_BUILD_TYPE=Release -DQRV_BUILD_TESTS=ON
+timed "release tests" ctest --test-dir "$here/build/release" --output-on-failure --no-tests=error -j2
 
 if [ "${QRV_QUICK:-0}" != "1" ]; then
-  bash "$here/scripts/ci-robustness.sh"
+  timed "robustness stage" bash "$here/scripts/ci-robustness.sh"
 fi
