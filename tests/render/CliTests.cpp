@@ -273,6 +273,21 @@ TEST (RenderCli, ABadFileIsReportedAndTheRestComplete)
     EXPECT_EQ (outputs, (std::vector<std::string> { "good1.wav", "good2.flac" }));
 }
 
+TEST (RenderCli, AFullDiskLeavesNoPartialOutputAndTheSmallFilesComplete)
+{
+    const ScratchFolder dir;
+    writeFile (dir / "big.wav", makeSignal (48000, 2, 1.0), SF_FORMAT_WAV | SF_FORMAT_PCM_16);   // 192 kB of audio
+    writeFile (dir / "small.wav", makeSignal (8000, 1, 0.2), SF_FORMAT_WAV | SF_FORMAT_PCM_16);  // 3.2 kB
+    const auto run = runRender ({ dir / "big.wav", dir / "small.wav", "-d", dir / "out", "-j", "1" }, 64 * 1024);
+    EXPECT_EQ (run.exitCode, 1) << run.err;
+    EXPECT_TRUE (contains (run.out, "big.wav: writing the output failed")) << run.out;
+    std::vector<std::string> outputs;
+    for (const auto& e : std::filesystem::directory_iterator (dir / "out"))
+        outputs.push_back (e.path().filename().string());
+    EXPECT_EQ (outputs, (std::vector<std::string> { "small.wav" }));
+    EXPECT_EQ (readFile (dir / "out/small.wav").info.frames, 1600);
+}
+
 TEST (RenderCli, ParallelJobsWriteTheSameBytesAsOne)
 {
     const ScratchFolder dir;

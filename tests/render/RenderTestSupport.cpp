@@ -11,7 +11,10 @@
 #include <fstream>
 #include <sstream>
 
+#include <csignal>
+
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -124,7 +127,8 @@ std::string readBytes (const std::string& path)
     return s.str();
 }
 
-pid_t startRender (const std::vector<std::string>& args, const std::string& outFile, const std::string& errFile)
+pid_t startRender (const std::vector<std::string>& args, const std::string& outFile, const std::string& errFile,
+                   long fileSizeLimit)
 {
     std::vector<std::string> all { QRV_RENDER_EXE, "--plugin", QRV_VST3_BUNDLE };
     all.insert (all.end(), args.begin(), args.end());
@@ -142,6 +146,13 @@ pid_t startRender (const std::vector<std::string>& args, const std::string& outF
         ::dup2 (in, 0);
         ::dup2 (out, 1);
         ::dup2 (err, 2);
+        if (fileSizeLimit > 0)
+        {
+            // A write past the limit then fails with EFBIG instead of ending the process.
+            ::signal (SIGXFSZ, SIG_IGN);
+            const rlimit limit { (rlim_t) fileSizeLimit, (rlim_t) fileSizeLimit };
+            ::setrlimit (RLIMIT_FSIZE, &limit);
+        }
         ::execv (argv[0], argv.data());
         ::_exit (127);
     }
@@ -155,11 +166,11 @@ int waitForExit (pid_t pid)
     return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
 }
 
-RunResult runRender (const std::vector<std::string>& args)
+RunResult runRender (const std::vector<std::string>& args, long fileSizeLimit)
 {
     const ScratchFolder logs;
     RunResult r;
-    r.exitCode = waitForExit (startRender (args, logs / "out", logs / "err"));
+    r.exitCode = waitForExit (startRender (args, logs / "out", logs / "err", fileSizeLimit));
     r.out = readBytes (logs / "out");
     r.err = readBytes (logs / "err");
     return r;

@@ -56,10 +56,12 @@ struct RunResult
     std::string out, err;
 };
 
-// Runs qrv-render with the built bundle and the given arguments, no terminal.
-RunResult runRender (const std::vector<std::string>& args);
+// Runs qrv-render with the built bundle and the given arguments, no terminal. A file size limit
+// makes every write beyond it fail, as on a full disk.
+RunResult runRender (const std::vector<std::string>& args, long fileSizeLimit = 0);
 // Starts it and returns its process id; output goes to the given files.
-pid_t startRender (const std::vector<std::string>& args, const std::string& outFile, const std::string& errFile);
+pid_t startRender (const std::vector<std::string>& args, const std::string& outFile, const std::string& errFile,
+                   long fileSizeLimit = 0);
 int waitForExit (pid_t pid);
 
 // The audio as the plug-in's processor, run directly (no host), gives it: same settings, same
