@@ -219,7 +219,7 @@ std::string usageText()
            "  -d, --output-dir D   the output folder (made if missing); outputs keep the inputs' names\n"
            "  --bits 16|24|32f     output sample format (default: as the input); 16 and 24 are dithered\n"
            "  -f, --force          replace existing outputs (an input is never written over)\n"
-           "  -j, --jobs N         files processed at once, one plug-in instance each (default: cores)\n"
+           "  -j, --jobs N         files processed at once, each by a fresh plug-in instance (default: cores)\n"
            "  -q, --quiet          no progress bar: one line per file\n"
            "  --sample-peak        report sample peaks (dBFS) instead of true peaks (dBTP): about twice as fast\n"
            "  --plugin PATH        the VST3 bundle (default ~/.vst3/QRV Vocal Preamp.vst3, else the built one)\n"
