@@ -206,6 +206,26 @@ TEST (RenderCli, ReportsSnappedValuesAndLevelsAndAppliesPresetsByName)
     EXPECT_TRUE (contains (fast.out, " dBFS  loudness " + lufsIn + " -> ")) << fast.out;
 }
 
+TEST (RenderCli, FindsAPresetSavedInThePerUserFolderByName)
+{
+    const ScratchFolder dir;
+    const auto folder = dir / "home/.vst3/presets/Tovren Audio International/QRV Vocal Preamp";
+    std::filesystem::create_directories (folder);
+    std::filesystem::copy_file (std::string (QRV_PRESET_DIR) + "/Broadcast Presence.vstpreset", folder + "/My Voice.vstpreset");
+    writeFile (dir / "in.wav", makeSignal (48000, 1, 0.1), SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+
+    const std::string home = std::getenv ("HOME") != nullptr ? std::getenv ("HOME") : "";
+    ::setenv ("HOME", (dir / "home").c_str(), 1);
+    const auto found = runRender ({ "--preset", "my voice", dir / "in.wav", "-o", dir / "out.wav" });
+    const auto unknown = runRender ({ "--preset", "Your Voice", dir / "in.wav", "-o", dir / "other.wav" });
+    ::setenv ("HOME", home.c_str(), 1);
+
+    EXPECT_EQ (found.exitCode, 0) << found.err;
+    EXPECT_TRUE (contains (found.out, "Settings: TUBE on, EQ 1.5, INPUT 6 dB, OUTPUT 0 dB")) << found.out;
+    EXPECT_EQ (unknown.exitCode, 2);
+    EXPECT_TRUE (contains (unknown.err, "Preamp: \"My Voice\"; or give a .vstpreset file")) << unknown.err;
+}
+
 TEST (RenderCli, NeverWritesOverAnInputNorAnExistingOutputWithoutForce)
 {
     const ScratchFolder dir;

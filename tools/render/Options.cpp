@@ -211,7 +211,8 @@ std::string usageText()
            "  --eq 0..4            depth of the voicing cuts, steps of 0.1 (default 0)\n"
            "  --input 0..10        input gain in dB, steps of 1 (default 0)\n"
            "  --output 0..10       output attenuation in dB, steps of 1 (default 0)\n"
-           "  --preset NAME|FILE   a factory preset or a .vstpreset file; knobs given as well win:\n"
+           "  --preset NAME|FILE   a preset by name (factory, or saved in ~/.vst3/presets/Tovren Audio\n"
+           "                       International/QRV Vocal Preamp) or a .vstpreset file; knobs given as well win:\n"
            + presets +
            "\n"
            "Files:\n"

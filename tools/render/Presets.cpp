@@ -20,6 +20,12 @@ bool readPresetFile (const juce::File& file, juce::MemoryBlock& data, std::strin
     }
     return true;
 }
+
+juce::File userPresetFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+        .getChildFile (".vst3/presets/Tovren Audio International/QRV Vocal Preamp");
+}
 } // namespace
 
 std::string factoryPresetChoices()
@@ -53,7 +59,16 @@ bool findPreset (const std::string& nameOrFile, juce::MemoryBlock& data, std::st
         }
     }
 
+    std::string saved;
+    for (const auto& file : userPresetFolder().findChildFiles (juce::File::findFiles, false, "*.vstpreset"))
+    {
+        if (key (file.getFileNameWithoutExtension()) == key (text))
+            return readPresetFile (file, data, error);
+        saved += ", \"" + file.getFileNameWithoutExtension().toStdString() + "\"";
+    }
+
     error = "unknown preset '" + nameOrFile + "'; the factory presets are " + factoryPresetChoices()
-            + ", or give a .vstpreset file";
+            + (saved.empty() ? std::string() : ", and in " + userPresetFolder().getFullPathName().toStdString() + ": " + saved.substr (2))
+            + "; or give a .vstpreset file";
     return false;
 }

@@ -4,9 +4,9 @@
 
 #include <string>
 
-// --preset NAME|FILE: a .vstpreset file by its path, or a factory preset by its name (any case;
-// spaces, hyphens and underscores alike). The factory presets are the files in resources/presets,
-// compiled in.
+// --preset NAME|FILE: a .vstpreset file by its path, or a preset by its name (any case; spaces,
+// hyphens and underscores alike): a factory preset (the files in resources/presets, compiled in),
+// else one the user saved into the per-user VST3 preset folder, where hosts save them.
 bool findPreset (const std::string& nameOrFile, juce::MemoryBlock& data, std::string& error);
 
 // "Gentle Warmth", "Broadcast Presence", ...
