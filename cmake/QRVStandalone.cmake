@@ -9,7 +9,9 @@ target_compile_definitions(QRVVocalPreamp_Standalone PRIVATE JUCE_USE_CUSTOM_PLU
 set_target_properties(QRVVocalPreamp_Standalone PROPERTIES OUTPUT_NAME qrv-vocal-preamp)
 
 # JACK is offered beside ALSA. The framework loads libjack when the app starts, so the app neither
-# links it nor needs it: without it, or without a running server, the app offers ALSA alone.
-target_compile_definitions(QRVVocalPreamp PRIVATE JUCE_JACK=1)
+# links it nor needs it: without it, or without a running server, the app offers ALSA alone. Only
+# the audio-device module's own source reads the setting, so it is set there alone.
+set_source_files_properties("${QRV_JUCE_DIR}/modules/juce_audio_devices/juce_audio_devices.cpp"
+    TARGET_DIRECTORY QRVVocalPreamp PROPERTIES COMPILE_DEFINITIONS JUCE_JACK=1)
 
 set(QRV_STANDALONE_APP "${CMAKE_CURRENT_BINARY_DIR}/QRVVocalPreamp_artefacts/${CMAKE_BUILD_TYPE}/Standalone/qrv-vocal-preamp")
