@@ -97,9 +97,8 @@ up-sampled four times; a tube shaper, a seven-section voicing equaliser
 whose cuts deepen with the EQ knob, an input gain and an output
 attenuation follow the TUBE switch.
 .
-This package holds the VST3 plug-in, the LV2 plug-in (when built) and
-qrv-vocal-preamp, a standalone app for a live microphone through ALSA
-or JACK.")
+This package holds the VST3 and LV2 plug-ins and qrv-vocal-preamp, a
+standalone app for a live microphone through ALSA or JACK.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds the product and installs it into the user's home folder: the VST3
-# into ~/.vst3, the LV2 into ~/.lv2 (when built), the standalone app into ~/.local/bin with its
+# into ~/.vst3, the LV2 into ~/.lv2, the standalone app into ~/.local/bin with its
 # menu entry, icons and manual page under ~/.local/share (scripts/user-install.sh says how, and
 # scripts/uninstall.sh takes it all away again). Last, it renders a test phrase through the
 # installed VST3 bundle, loaded the way a DAW loads it.

@@ -18,7 +18,8 @@ packages=(
   libxinerama-dev libxcursor-dev libpng-dev libjpeg-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev valgrind xvfb imagemagick fonts-liberation
   clang libclang-rt-14-dev lld-14
-  libjack-jackd2-dev jackd2 x11-utils lintian desktop-file-utils lilv-utils
+  lv2-dev sordi lilv-utils jalv jackd2 jack-tools
+  libjack-jackd2-dev x11-utils lintian desktop-file-utils
 )
 
 missing=()
