@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The installation into a home folder (scripts/user-install.sh, which scripts/install.sh and
 # scripts/uninstall.sh call), in home folders of the test's own: one empty, one where other
-# plug-ins and programs already live. Install, run twice as a re-run would, must put exactly the
-# expected files (and the folders they need) in place and print where; the menu entry must be
-# valid and start the installed program; uninstall must leave the home folder exactly as it was.
+# plug-ins and programs already live. Install (run twice in the second, as a re-run would) must
+# put exactly the expected files (and the folders they need) in place and print where; the menu
+# entry must be valid and start the installed program; uninstall must leave the home folder
+# exactly as it was.
 # Usage: user-install-test.sh <source folder> <build tree> <work folder> <VST3 bundle>
 #                             <LV2 bundle or "none"> <program>...
 set -euo pipefail
@@ -53,8 +54,11 @@ for case_name in empty others; do
   before="$(snapshot)"
   entries_before="$(cd "$HOME" && find . -mindepth 1 -printf '%P\n' | LC_ALL=C sort)"
 
-  bash "$source/scripts/user-install.sh" install "$tree" >/dev/null || fail "the first install failed"
-  bash "$source/scripts/user-install.sh" install "$tree" >"$work/$case_name/install.log" || fail "installing again failed"
+  # Where other things live, install runs a second time over the first, as a re-run does.
+  if [ "$case_name" = others ]; then
+    bash "$source/scripts/user-install.sh" install "$tree" >/dev/null || fail "the first install failed"
+  fi
+  bash "$source/scripts/user-install.sh" install "$tree" >"$work/$case_name/install.log" || fail "install failed"
 
   # Exactly the expected files, and the folders holding them that were not there before.
   expected="$(
