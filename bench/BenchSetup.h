@@ -2,6 +2,7 @@
 
 #include "ProcessorRig.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -42,10 +43,16 @@ struct Workload
         rig.setAll (c.tubeOn, c.mix, c.inputDb, 0.0f);
     }
 
-    void processOneBlock()
+    /** One block of the signal, or of digital silence. */
+    void processOneBlock (bool silent = false)
     {
         for (std::size_t ch = 0; ch < numChannels; ++ch)
-            std::memcpy (block[ch].data(), source[ch].data() + position, blockSize * sizeof (float));
+        {
+            if (silent)
+                std::fill (block[ch].begin(), block[ch].end(), 0.0f);
+            else
+                std::memcpy (block[ch].data(), source[ch].data() + position, blockSize * sizeof (float));
+        }
 
         position = (position + blockSize) % source[0].size();
 

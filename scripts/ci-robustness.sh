@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # CI robustness stage, run after the main build and tests (scripts/test.sh):
-#   1. the fuzz targets, briefly (build/fuzz, clang);
-#   2. the whole test suite under AddressSanitizer and UBSan (build/asan);
-#   3. the concurrency test under ThreadSanitizer (build/tsan);
-#   4. the stress host on the release build, under Xvfb when it is installed.
-# Each stage runs even when an earlier one failed; the script fails if any did.
+#   1. the sanitizer tree, build/sanitize (clang, AddressSanitizer + UBSan, -O1; scripts/build-sanitize.sh);
+#   2. the fuzz targets, briefly, in that tree;
+#   3. the whole test suite in that tree, under AddressSanitizer and UBSan;
+#   4. the concurrency test under ThreadSanitizer (build/tsan, -O1, that one program only);
+#   5. the stress host on the release build, under Xvfb when it is installed.
+# Each stage runs even when an earlier one failed; the script fails if any did, and prints how long
+# each took.
 #
 # Environment: QRV_FUZZ_SECONDS (default 60 per target), QRV_STRESS_SECONDS (default 45).
 set -uo pipefail
@@ -15,7 +17,16 @@ fuzz_seconds="${QRV_FUZZ_SECONDS:-60}"
 stress_seconds="${QRV_STRESS_SECONDS:-45}"
 failed=()
 
-stage() { echo; echo "=== robustness: $1 ($(date -u +%H:%M:%S))"; }
+stage_started=$SECONDS
+stage_name=""
+timings=()
+stage() {
+  [ -n "$stage_name" ] && timings+=("$stage_name: $((SECONDS - stage_started)) s")
+  stage_name="$1"
+  stage_started=$SECONDS
+  [ -n "$1" ] && { echo; echo "=== robustness: $1 ($(date -u +%H:%M:%S))"; }
+  return 0
+}
 
 bash scripts/setup.sh || exit 1
 
@@ -24,27 +35,30 @@ bash scripts/setup.sh || exit 1
 export ASAN_OPTIONS="detect_leaks=0"
 
 # ---------------------------------------------------------------------------------------------
+stage "sanitizer tree: build"
+sanitize_ok=1
+bash scripts/build-sanitize.sh || sanitize_ok=0
+[ "$sanitize_ok" -eq 1 ] || failed+=(sanitize-build)
+
+# ---------------------------------------------------------------------------------------------
 stage "fuzzing, ${fuzz_seconds} s per target"
-bash scripts/fuzz.sh "$fuzz_seconds" 10 || failed+=(fuzz)
+if [ "$sanitize_ok" -eq 1 ]; then
+  bash scripts/fuzz.sh "$fuzz_seconds" 10 || failed+=(fuzz)
+fi
 
 # ---------------------------------------------------------------------------------------------
 stage "test suite under AddressSanitizer and UBSan"
-asan_ok=1
-# Everything the tests run, including the programs registered with plain add_test (the stress
-# host), which ctest cannot name before they are built: so the whole tree.
-bash scripts/build.sh asan -DCMAKE_BUILD_TYPE=Release -DQRV_BUILD_TESTS=ON -DQRV_SANITIZE=address,undefined \
-  || asan_ok=0
-if [ "$asan_ok" -eq 1 ]; then
+if [ "$sanitize_ok" -eq 1 ]; then
   ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-    ctest --test-dir build/asan --output-on-failure --no-tests=error -j2 --timeout 900 || asan_ok=0
+    ctest --test-dir build/sanitize --output-on-failure --no-tests=error -j2 --timeout 900 || failed+=(asan)
 fi
-[ "$asan_ok" -eq 1 ] || failed+=(asan)
 
 # ---------------------------------------------------------------------------------------------
 stage "concurrency test under ThreadSanitizer"
 tsan_ok=1
-bash scripts/build.sh tsan -DCMAKE_BUILD_TYPE=Release -DQRV_BUILD_TESTS=ON -DQRV_SANITIZE=thread \
+bash scripts/build.sh tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQRV_BUILD_TESTS=ON -DQRV_SANITIZE=thread \
+  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
   -- qrv_concurrency_tests || tsan_ok=0
 if [ "$tsan_ok" -eq 1 ]; then
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
@@ -75,7 +89,9 @@ if [ "$stress_ok" -eq 1 ]; then
 fi
 [ "$stress_ok" -eq 1 ] || failed+=(stress)
 
+stage ""
 echo
+printf 'robustness: %s\n' "${timings[@]}"
 if [ "${#failed[@]}" -gt 0 ]; then
   echo "robustness: FAILED: ${failed[*]}"
   exit 1

@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang (AddressSanitizer and UBSan on, tree build/fuzz; linked by
-# lld, as the system linker takes many minutes over the sanitized plug-in) and runs
-# each for a while. Every input that crashes, hangs or exhausts memory lands in
-# build/fuzz/findings/<target>/; after mending the fault, keep it as a regression test by copying
+# Builds the libFuzzer targets in the sanitizer tree (scripts/build-sanitize.sh: clang, AddressSanitizer
+# and UBSan on) and runs each for a while. Every input that crashes, hangs or exhausts memory lands in
+# build/sanitize/findings/<target>/; after mending the fault, keep it as a regression test by copying
 # it to tests/robustness/regressions/<target>/, which qrv_robustness_tests replays.
 #
 # Usage: scripts/fuzz.sh [seconds per target, default 600] [per-input time limit, default 10]
@@ -12,14 +11,9 @@ seconds="${1:-600}"
 per_input="${2:-10}"
 targets=(processor_state component_state lv2_state)
 
-bash "$here/scripts/build.sh" fuzz \
-  -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
-  -DQRV_FUZZ=ON -DQRV_SANITIZE=fuzzer-no-link,address,undefined \
-  -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld \
-  -- "${targets[@]/#/qrv_fuzz_}"
+bash "$here/scripts/build-sanitize.sh" "${targets[@]/#/qrv_fuzz_}"
 
-tree="$here/build/fuzz"
+tree="$here/build/sanitize"
 inputs="$here/tests/robustness"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"

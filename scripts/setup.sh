@@ -17,7 +17,7 @@ packages=(
   libasound2-dev libfreetype-dev libfontconfig-dev libx11-dev libxext-dev libxrandr-dev
   libxinerama-dev libxcursor-dev libpng-dev libjpeg-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev valgrind xvfb imagemagick fonts-liberation
-  clang libclang-rt-14-dev lld-14
+  clang libclang-rt-14-dev lld-14 gnuplot-nox
   lv2-dev sordi lilv-utils jalv jackd2 jack-tools
   libjack-jackd2-dev x11-utils lintian desktop-file-utils
 )

@@ -3,16 +3,23 @@
 # suites on the release build, the Debian package installed and purged (as root), then the
 # robustness stage (fuzzing, the suite under AddressSanitizer/UBSan, the concurrency test under
 # ThreadSanitizer, the stress host).
-# QRV_QUICK=1 stops after the release suites.
+# QRV_QUICK=1 stops after the release suites. Each stage's time is printed as it ends.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
-bash "$here/scripts/setup.sh"
-bash "$here/scripts/build.sh" release -DCMAKE_BUILD_TYPE=Release -DQRV_BUILD_TESTS=ON
-ctest --test-dir "$here/build/release" --output-on-failure --no-tests=error -j2
+timed() {
+  local name="$1" started=$SECONDS
+  shift
+  "$@"
+  echo "test.sh: $name took $((SECONDS - started)) s"
+}
+
+timed "set-up" bash "$here/scripts/setup.sh"
+timed "release build" bash "$here/scripts/build.sh" release -DCMAKE_BUILD_TYPE=Release -DQRV_BUILD_TESTS=ON
+timed "release tests" ctest --test-dir "$here/build/release" --output-on-failure --no-tests=error -j2
 # The Debian package installed and purged for real (root only): on its own, after the suites.
-bash "$here/scripts/ci-package.sh" "$here/build/release"
+timed "package install" bash "$here/scripts/ci-package.sh" "$here/build/release"
 
 if [ "${QRV_QUICK:-0}" != "1" ]; then
-  bash "$here/scripts/ci-robustness.sh"
+  timed "robustness stage" bash "$here/scripts/ci-robustness.sh"
 fi

@@ -136,6 +136,8 @@ void PreampAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
                                                           settings,
                                                           state);
 
+        qrv::flushSubnormals (state);
+
         const bool chainOutputFinite = lastSamplesAreFinite (oversampled);
         oversampler->processSamplesDown (piece);
 

@@ -4,6 +4,10 @@
 
 #include <limits>
 
+#if defined(__SSE__)
+ #include <xmmintrin.h>
+#endif
+
 using namespace qrvtest;
 
 namespace
@@ -360,4 +364,48 @@ TEST (ProcessorChain, BlocksLargerThanPreparedRunInPieces)
 
     EXPECT_TRUE (bitEqual (a[0], b[0]));
     EXPECT_TRUE (bitEqual (a[1], b[1]));
+}
+
+// After the input falls silent, the output reaches exact zero and stays there, with the host's
+// floating-point environment as a plain host leaves it (subnormals kept), at every rate.
+TEST (ProcessorChain, FallsToExactSilenceAfterTheSignalStops)
+{
+#if defined(__SSE__)
+    // The test means nothing under flush-to-zero or denormals-are-zero: the host here sets neither.
+    // The control bits only: the low six are sticky exception flags, which arithmetic sets.
+    constexpr unsigned int controlBits = ~0x3fu;
+    const unsigned int environment = _mm_getcsr() & controlBits;
+    ASSERT_EQ (environment & 0x8040u, 0u) << "FTZ or DAZ is set on the test thread";
+#endif
+
+    const Settings settings[] = { { true, 4.0f, 10.0f, 0.0f }, { true, 0.0f, 0.0f, 0.0f }, { false, 0.0f, 0.0f, 0.0f } };
+    constexpr double signalSeconds = 1.0, silenceSeconds = 11.0, limitSeconds = 10.0;
+
+    for (const double fs : { 8000.0, 22050.0, 44100.0, 48000.0, 96000.0, 192000.0, 384000.0 })
+        for (const auto& s : settings)
+        {
+            ProcessorRig rig;
+            rig.prepare (fs, 512);
+            rig.setAll (s.tubeOn, s.mix, s.inputDb, s.outputDb);
+
+            const auto signalLength = static_cast<std::size_t> (signalSeconds * fs);
+            auto audio = stereoVoice (fs, signalLength, 0.7f);
+            for (auto& channel : audio)
+                channel.resize (signalLength + static_cast<std::size_t> (silenceSeconds * fs), 0.0f);
+
+            const auto out = rig.run (audio, 512);
+
+            for (const auto& channel : out)
+            {
+                const auto lastNonZero = std::find_if (channel.rbegin(), channel.rend(), [] (float v) { return std::fpclassify (v) != FP_ZERO; });
+                ASSERT_NE (lastNonZero, channel.rend()) << "the signal itself came out as silence";
+                const auto silentFrom = static_cast<std::size_t> (channel.rend() - lastNonZero);
+                EXPECT_LT ((double) (silentFrom - signalLength) / fs, limitSeconds)
+                    << fs << " Hz, tube " << s.tubeOn << ", mix " << s.mix;
+            }
+
+#if defined(__SSE__)
+            EXPECT_EQ (_mm_getcsr() & controlBits, environment) << "the processor changed the floating-point environment";
+#endif
+        }
 }

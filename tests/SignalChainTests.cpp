@@ -197,11 +197,17 @@ TEST (SignalChain, StagesThatDoNotRunKeepTheirMemory)
                            std::vector<float> (beforeOff.begin() + preFilterValues, beforeOff.end())));
 }
 
+// The chain's memory after a short run of the signal: every value finite and normal.
+void settle (Memory& m)
+{
+    auto x = twoChannels (48000.0f, 1000);
+    runBlocks<qrv::FastTubeMath> (x, { 48000.0f, true, 3.0f, 1.0f, 1.0f }, m, false);
+}
+
 TEST (SignalChain, ClearNonFiniteZeroesOnlyNonFiniteValues)
 {
     Memory m;
-    auto x = twoChannels (48000.0f, 1000);
-    runBlocks<qrv::FastTubeMath> (x, { 48000.0f, true, 3.0f, 1.0f, 1.0f }, m, false);
+    settle (m);
     const auto clean = m.flat();
     auto refs = m.refs();
 
@@ -217,5 +223,35 @@ TEST (SignalChain, ClearNonFiniteZeroesOnlyNonFiniteValues)
     expected[0] = 0.0f;                   // pre-filter x1[0]
     expected[8 + 4 * 8 + 7] = 0.0f;       // section 5, y2[1]
     expected[expected.size() - 2] = 0.0f; // tube feedback [0]
+    EXPECT_TRUE (bitEqual (m.flat(), expected));
+}
+
+TEST (SignalChain, FlushSubnormalsZeroesOnlySubnormalValues)
+{
+    Memory m;
+    settle (m);
+    const auto clean = m.flat();
+    auto refs = m.refs();
+
+    EXPECT_FALSE (qrv::flushSubnormals (refs));
+    EXPECT_TRUE (bitEqual (m.flat(), clean));
+
+    constexpr float smallestNormal = std::numeric_limits<float>::min();
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    m.preFilter.y1[1] = smallestNormal * 0.5f;
+    m.sections[6].x2[0] = -std::numeric_limits<float>::denorm_min();
+    m.tubeFeedback[1] = 1e-40f;
+    m.sections[0].y1[0] = -smallestNormal; // the smallest normal values stay as they are
+    m.sections[0].y2[0] = smallestNormal;
+    m.sections[2].x1[1] = nan;             // non-finite values are not this function's business
+
+    EXPECT_TRUE (qrv::flushSubnormals (refs));
+    auto expected = clean;
+    expected[5] = 0.0f;                            // pre-filter y1[1]
+    expected[8 + 6 * 8 + 2] = 0.0f;                // section 7, x2[0]
+    expected[expected.size() - 1] = 0.0f;          // tube feedback [1]
+    expected[8 + 0 * 8 + 4] = -smallestNormal;     // section 1, y1[0]
+    expected[8 + 0 * 8 + 6] = smallestNormal;      // section 1, y2[0]
+    expected[8 + 2 * 8 + 1] = nan;                 // section 3, x1[1]
     EXPECT_TRUE (bitEqual (m.flat(), expected));
 }

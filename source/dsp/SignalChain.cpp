@@ -175,29 +175,35 @@ void runAfterCurve (float* channel0, float* channel1, std::size_t numSamples, co
     storePair (previous, state.tubeFeedback);
 }
 
-bool clearIfNonFinite (float& value) noexcept
+// Applies clear to every value of the chain's memory; true if it changed any.
+template <typename Clear>
+bool clearEach (float (&slots)[2], Clear& clear) noexcept
 {
-    if (std::isfinite (value))
-        return false;
-
-    value = 0.0f;
-    return true;
-}
-
-bool clearIfNonFinite (float (&slots)[2]) noexcept
-{
-    const bool first = clearIfNonFinite (slots[0]);
-    const bool second = clearIfNonFinite (slots[1]);
+    const bool first = clear (slots[0]);
+    const bool second = clear (slots[1]);
     return first || second;
 }
 
-bool clearIfNonFinite (BiquadState& s) noexcept
+template <typename Clear>
+bool clearEach (BiquadState& s, Clear& clear) noexcept
 {
-    const bool x1 = clearIfNonFinite (s.x1);
-    const bool x2 = clearIfNonFinite (s.x2);
-    const bool y1 = clearIfNonFinite (s.y1);
-    const bool y2 = clearIfNonFinite (s.y2);
+    const bool x1 = clearEach (s.x1, clear);
+    const bool x2 = clearEach (s.x2, clear);
+    const bool y1 = clearEach (s.y1, clear);
+    const bool y2 = clearEach (s.y2, clear);
     return x1 || x2 || y1 || y2;
+}
+
+template <typename Clear>
+bool clearEach (ChainState& state, Clear&& clear) noexcept
+{
+    bool found = clearEach (state.preFilter, clear);
+    found = clearEach (state.tubeFeedback, clear) || found;
+
+    for (auto* section : state.voicing)
+        found = clearEach (*section, clear) || found;
+
+    return found;
 }
 } // namespace
 
@@ -294,13 +300,24 @@ template void processOversampledBlock<FastTubeMath> (float*, float*, std::size_t
 
 bool clearNonFinite (ChainState& state) noexcept
 {
-    bool found = clearIfNonFinite (state.preFilter);
-    found = clearIfNonFinite (state.tubeFeedback) || found;
+    return clearEach (state, [] (float& value) noexcept {
+        if (std::isfinite (value))
+            return false;
 
-    for (auto* section : state.voicing)
-        found = clearIfNonFinite (*section) || found;
+        value = 0.0f;
+        return true;
+    });
+}
 
-    return found;
+bool flushSubnormals (ChainState& state) noexcept
+{
+    return clearEach (state, [] (float& value) noexcept {
+        if (std::fpclassify (value) != FP_SUBNORMAL)
+            return false;
+
+        value = 0.0f;
+        return true;
+    });
 }
 
 } // namespace qrv

@@ -65,4 +65,13 @@ extern template void processOversampledBlock<FastTubeMath> (float*, float*, std:
     are never touched, so finite signals are unaffected. */
 bool clearNonFinite (ChainState& state) noexcept;
 
+/** Sets every subnormal value in the chain's memory to exactly zero; true if there was one.
+
+    After the input falls silent, the recursive sections decay into the subnormal range and then sit
+    there for ever in a rounding limit cycle (in that range a float step is absolute, not relative),
+    so without this the output would never be silent again and every sample would pay the
+    processor's subnormal penalty. Values in the normal range are never touched. The host's
+    floating-point environment is left as it is: this is the only flushing the chain does. */
+bool flushSubnormals (ChainState& state) noexcept;
+
 } // namespace qrv

@@ -117,3 +117,49 @@ TEST (HostLayer, ProcessesStereoAndMonoBlocksToFiniteOutput)
         plugin->releaseResources();
     }
 }
+
+TEST (HostLayer, OutputFallsToExactSilenceAfterTheSignalStops)
+{
+    // Tube on with the deepest voicing and full input gain, and tube off; at the lowest, a common
+    // and the highest host rate. A second of a hot tone, then eleven seconds of digital silence.
+    struct Row { double rate; float tube, mix, input; };
+    const Row rows[] = { { 8000.0, 1.0f, 1.0f, 1.0f }, { 48000.0, 1.0f, 1.0f, 1.0f },
+                         { 48000.0, 0.0f, 0.0f, 0.0f }, { 384000.0, 1.0f, 1.0f, 1.0f } };
+    constexpr int blockSize = 512;
+
+    for (const auto& row : rows)
+    {
+        juce::String error;
+        auto plugin = PluginHost::load (PluginHost::builtBundlePath(), row.rate, blockSize, error);
+        ASSERT_NE (plugin, nullptr) << error;
+        PluginHost::setNormalised (*plugin, 0x2B6BE7C0, row.tube);
+        PluginHost::setNormalised (*plugin, 0x0001A65C, row.mix);
+        PluginHost::setNormalised (*plugin, 0x05FB57CA, row.input);
+        plugin->prepareToPlay (row.rate, blockSize);
+
+        const int signalBlocks = (int) (row.rate / blockSize) + 1;
+        const int totalBlocks = signalBlocks + (int) (11.0 * row.rate / blockSize);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        int lastNonSilentBlock = -1;
+
+        for (int block = 0; block < totalBlocks; ++block)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int n = 0; n < blockSize; ++n)
+                    buffer.setSample (c, n, block < signalBlocks ? 0.7f * std::sin (0.03f * (float) (block * blockSize + n)) : 0.0f);
+
+            plugin->processBlock (buffer, midi);
+
+            for (int c = 0; c < 2; ++c)
+                for (int n = 0; n < blockSize; ++n)
+                    if (std::fpclassify (buffer.getSample (c, n)) != FP_ZERO)
+                        lastNonSilentBlock = block;
+        }
+
+        ASSERT_GE (lastNonSilentBlock, signalBlocks - 1) << row.rate;
+        const double secondsToSilence = (lastNonSilentBlock + 1 - signalBlocks) * blockSize / row.rate;
+        EXPECT_LT (secondsToSilence, 10.0) << row.rate << " Hz, tube " << row.tube;
+        plugin->releaseResources();
+    }
+}
