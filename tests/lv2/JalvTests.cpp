@@ -105,6 +105,38 @@ double levelAt (const std::vector<double>& signal, double hz)
 
 double toDb (double x) { return 20.0 * std::log10 (x); }
 
+// The tone's level and its third harmonic's level relative to it (dB), each the median over six
+// pieces of the steady part, so that a dropout on a busy machine cannot decide the result.
+struct Levels
+{
+    double fundamental, harmonicDb;
+};
+
+Levels measure (const juce::AudioBuffer<float>& recording)
+{
+    const auto steady = steadyPart (recording);
+    constexpr size_t pieces = 6;
+    std::vector<double> fundamentals, harmonics;
+
+    for (size_t i = 0; i < pieces && steady.size() >= pieces * 1000; ++i)
+    {
+        const auto length = steady.size() / pieces;
+        const std::vector<double> piece (steady.begin() + static_cast<std::ptrdiff_t> (i * length),
+                                         steady.begin() + static_cast<std::ptrdiff_t> ((i + 1) * length));
+        fundamentals.push_back (levelAt (piece, toneHz));
+        harmonics.push_back (toDb (levelAt (piece, 3 * toneHz) / fundamentals.back()));
+    }
+
+    if (fundamentals.empty())
+        return { 0.0, 0.0 };
+
+    const auto median = [] (std::vector<double> values) {
+        std::nth_element (values.begin(), values.begin() + static_cast<std::ptrdiff_t> (values.size() / 2), values.end());
+        return values[values.size() / 2];
+    };
+    return { median (fundamentals), median (harmonics) };
+}
+
 bool waitForPorts (const std::string& pattern, double seconds)
 {
     const auto deadline = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
@@ -134,7 +166,7 @@ protected:
         setenv ("LV2_PATH", juce::File (QRV_LV2_BUNDLE).getParentDirectory().getFullPathName().toRawUTF8(), 1);
 
         server = new SpawnedProcess ({ "jackd", "-n", serverName, "--no-realtime", "-d", "dummy", "-r",
-                                       std::to_string (static_cast<int> (sampleRate)), "-p", "256" },
+                                       std::to_string (static_cast<int> (sampleRate)), "-p", "1024" },
                                      logFile());
         serverReady = waitForPorts ("", 10.0);
         writeTone (workFolder().getChildFile ("tone.wav"));
@@ -203,10 +235,9 @@ TEST_F (JalvSession, ProcessesAToneAndTakesParametersFromTheCommandLine)
             ASSERT_TRUE (std::isfinite (defaults.getSample (channel, n)));
 
     // Not silent, and not the tone played in: the tube, on by default, adds harmonics.
-    const auto steady = steadyPart (defaults);
-    ASSERT_GT (steady.size(), 1000u) << "silence";
-    const auto fundamental = levelAt (steady, toneHz);
-    EXPECT_GT (toDb (levelAt (steady, 3 * toneHz) / fundamental), -50.0);
+    const auto tubeOn = measure (defaults);
+    ASSERT_GT (tubeOn.fundamental, 0.01) << "silence";
+    EXPECT_GT (tubeOn.harmonicDb, -50.0);
 
     struct Row
     {
@@ -225,20 +256,18 @@ TEST_F (JalvSession, ProcessesAToneAndTakesParametersFromTheCommandLine)
         SCOPED_TRACE (row.control);
         const auto changed = record ({ row.control });
         ASSERT_GT (changed.getNumSamples(), 0);
-        const auto changedSteady = steadyPart (changed);
-        ASSERT_GT (changedSteady.size(), 1000u) << "silence";
-        const auto changedFundamental = levelAt (changedSteady, toneHz);
+        const auto levels = measure (changed);
+        ASSERT_GT (levels.fundamental, 0.001) << "silence";
 
         if (row.fundamentalDb.has_value())
         {
-            EXPECT_NEAR (toDb (changedFundamental / fundamental), *row.fundamentalDb, 0.2);
+            EXPECT_NEAR (toDb (levels.fundamental / tubeOn.fundamental), *row.fundamentalDb, 0.2);
         }
 
-        const auto harmonicsDb = toDb (levelAt (changedSteady, 3 * toneHz) / changedFundamental);
         if (row.harmonics)
-            EXPECT_GT (harmonicsDb, -50.0);
+            EXPECT_GT (levels.harmonicDb, -50.0);
         else
-            EXPECT_LT (harmonicsDb, -80.0);
+            EXPECT_LT (levels.harmonicDb, -80.0);
     }
 }
 } // namespace
