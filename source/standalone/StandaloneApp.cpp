@@ -61,13 +61,13 @@ juce::String reasonNoDeviceIsOpen (juce::AudioDeviceManager& devices)
     if (setup.inputDeviceName.isEmpty() && setup.outputDeviceName.isEmpty())
         return "No audio device was found: there is no sound card, and no JACK server is running.";
 
-    const auto error = devices.setAudioDeviceSetup (setup, true);
+    const auto error = devices.setAudioDeviceSetup (setup, false);
 
     if (devices.getCurrentAudioDevice() != nullptr)
         return {};
 
     const auto device = setup.outputDeviceName.isNotEmpty() ? setup.outputDeviceName : setup.inputDeviceName;
-    return "The audio device \"" + device + "\" could not be opened: "
+    return "The audio device \"" + device + "\" could not be opened (is another program using it?): "
          + (error.isNotEmpty() ? error : juce::String ("no reason given")) + ".";
 }
 

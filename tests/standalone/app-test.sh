@@ -67,7 +67,7 @@ pcm.qrvtest {
     hint { show on description "QRV test device" }
 }
 ASOUND
-    expected_reason='The audio device "QRV test device" could not be opened: .'
+    expected_reason='The audio device "QRV test device" could not be opened (is another program using it?): .'
 
     quit_how=close-window ;;
   jack-server)
