@@ -44,7 +44,7 @@ item() {
   case "$1" in
     lib/vst3/*)           what="VST3 plug-in";  top="lib/vst3/$(cut -d/ -f3 <<<"$1")" ;;
     lib/lv2/*)            what="LV2 plug-in";   top="lib/lv2/$(cut -d/ -f3 <<<"$1")" ;;
-    share/vst3/presets/*) what="VST3 presets";  top="share/vst3/presets/$(cut -d/ -f4 <<<"$1")" ;;
+    share/vst3/presets/*) what="VST3 presets";  top="share/vst3/presets/$(cut -d/ -f4-5 <<<"$1")" ;;
     bin/*)                what="program";       top="$1" ;;
     share/applications/*) what="menu entry";    top="$1" ;;
     share/icons/*)        what="icon";          top="$1" ;;
