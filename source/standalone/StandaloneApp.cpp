@@ -2,8 +2,8 @@
 // processor and editor as the plug-ins, with an application class of our own so that the app
 //  - tells the user, in a notice and in the window title, when no audio device is open (no sound
 //    card, no JACK server, a device another program holds), and keeps running;
-//  - quits cleanly on SIGTERM and SIGINT as on its close button (QuitOnSignal);
-//  - keeps its settings where Linux programs keep theirs, $XDG_CONFIG_HOME/qrv-vocal-preamp/.
+//  - on Linux, quits cleanly on SIGTERM and SIGINT as on its close button (QuitOnSignal), and
+//    keeps its settings where Linux programs keep theirs, $XDG_CONFIG_HOME/qrv-vocal-preamp/.
 
 #include <juce_core/system/juce_TargetPlatform.h>
 #include <juce_audio_plugin_client/detail/juce_CheckSettingMacros.h>
@@ -16,7 +16,9 @@
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
-#include "QuitOnSignal.h"
+#if JUCE_LINUX || JUCE_BSD
+ #include "QuitOnSignal.h"
+#endif
 
 #include <iostream>
 
@@ -24,6 +26,7 @@ namespace
 {
 constexpr auto programName = "qrv-vocal-preamp";
 
+#if JUCE_LINUX || JUCE_BSD
 juce::File settingsFolder()
 {
     const auto configHome = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
@@ -31,6 +34,7 @@ juce::File settingsFolder()
                                                               : juce::File ("~/.config");
     return base.getChildFile (programName);
 }
+#endif
 
 void say (const juce::String& message)
 {
@@ -79,9 +83,15 @@ public:
     StandaloneApp()
     {
         juce::PropertiesFile::Options options;
+       #if JUCE_LINUX || JUCE_BSD
         options.applicationName = "settings";
         options.filenameSuffix = ".xml";
         options.folderName = settingsFolder().getFullPathName();
+       #else
+        options.applicationName = JucePlugin_Name;
+        options.filenameSuffix = ".settings";
+        options.osxLibrarySubFolder = "Application Support";
+       #endif
         appProperties.setStorageParameters (options);
     }
 
@@ -100,7 +110,9 @@ public:
             return;
         }
 
+       #if JUCE_LINUX || JUCE_BSD
         quitOnSignal = std::make_unique<QuitOnSignal> ([this] { systemRequestedQuit(); });
+       #endif
 
         // No preferred device: the holder opens the one saved in the settings, else the first
         // type that has devices (ALSA, then JACK). Stereo in and out, the processor's default.
@@ -131,7 +143,9 @@ public:
 
         window = nullptr;
         appProperties.saveIfNeeded();
+       #if JUCE_LINUX || JUCE_BSD
         quitOnSignal = nullptr;
+       #endif
     }
 
     void systemRequestedQuit() override
@@ -197,7 +211,9 @@ private:
     }
 
     juce::ApplicationProperties appProperties;
+   #if JUCE_LINUX || JUCE_BSD
     std::unique_ptr<QuitOnSignal> quitOnSignal;
+   #endif
     std::unique_ptr<juce::StandaloneFilterWindow> window;
     juce::String lastStatus;
 };
