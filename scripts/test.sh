@@ -7,12 +7,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
-timed() {
-  local name="$1" started=$SECONDS
-  shift
-  "$@"
-  echo "test.sh: $name took $((SECONDS - started)) s"
-}
+source "$here/scripts/timing.sh"
 
 timed "set-up" bash "$here/scripts/setup.sh"
 timed "release build" bash "$here/scripts/build.sh" release -DCMAKE_BUILD_TYPE=Release -DQRV_BUILD_TESTS=ON
