@@ -1,6 +1,9 @@
+#include "Lv2Module.h"
 #include "PluginProcessor.h"
 #include "StateChecks.h"
 #include "Vst3Module.h"
+
+#include <lv2/atom/atom.h>
 
 #include <gtest/gtest.h>
 
@@ -59,7 +62,21 @@ const Vst3Module& builtModule()
     return module;
 }
 
+const Lv2Module& builtLv2Module()
+{
+    static const Lv2Module module (builtLv2BundlePath());
+    return module;
+}
+
 std::vector<char> asChars (const std::vector<uint8_t>& bytes) { return { bytes.begin(), bytes.end() }; }
+
+// The text under which the framework's LV2 layer stores processor state: its own base-64 form,
+// with the terminating zero of an atom:String.
+std::vector<char> lv2StateText (const std::vector<uint8_t>& processorBytes)
+{
+    const auto text = juce::MemoryBlock (processorBytes.data(), processorBytes.size()).toBase64Encoding();
+    return { text.toRawUTF8(), text.toRawUTF8() + text.getNumBytesAsUTF8() + 1 };
+}
 
 std::vector<uint8_t> toBytes (const juce::MemoryBlock& block)
 {
@@ -148,6 +165,14 @@ TEST (FuzzSeeds, AreTheProductsOwnBlobs)
         ASSERT_TRUE (plugin.loadComponentState (asChars (stored)));
         const auto saved = plugin.saveComponentState();
         checkOrWriteSeed (inputsDir / "seeds" / "component_state" / settings.name, { saved.begin(), saved.end() });
+
+        // The LV2 module stores exactly the processor's bytes, as text.
+        Lv2Instance lv2 (builtLv2Module(), 48000.0, 512);
+        ASSERT_EQ (lv2.restoreState (lv2StateText (processorBytes), LV2_ATOM__String), LV2_STATE_SUCCESS);
+        const auto lv2Saved = lv2.saveState();
+        ASSERT_TRUE (lv2Saved.has_value());
+        EXPECT_EQ (lv2Saved->bytes, lv2StateText (processorBytes));
+        checkOrWriteSeed (inputsDir / "seeds" / "lv2_state" / settings.name, { lv2Saved->bytes.begin(), lv2Saved->bytes.end() });
     }
 }
 
@@ -177,6 +202,74 @@ TEST (KeptFuzzInputs, LoadSafelyIntoTheBuiltComponent)
     {
         const auto bytes = readBytes (file);
         EXPECT_EQ (loadAndCheckComponentState (plugin, bytes.data(), bytes.size()), "") << file;
+    }
+}
+
+TEST (KeptFuzzInputs, LoadSafelyIntoTheBuiltLv2Module)
+{
+    const auto files = keptInputs ("lv2_state");
+    ASSERT_GE (files.size(), std::size (seedSettings));
+
+    Lv2Instance plugin (builtLv2Module(), 48000.0, 512);
+
+    for (const auto& file : files)
+    {
+        const auto bytes = readBytes (file);
+        EXPECT_EQ (loadAndCheckLv2State (plugin, bytes.data(), bytes.size()), "") << file;
+    }
+}
+
+//==============================================================================
+// LV2 state text that the framework's layer does not write: damaged sizes, foreign text, a value
+// of another type. Each either loads what it can read or leaves every value as it was; a negative
+// size used to throw std::bad_alloc out of the plug-in into the host.
+TEST (DamagedLv2State, LoadsWhatItCanOrNothing)
+{
+    const auto middle = lv2StateText (processorBlobFor (seedSettings[1]));
+    const auto text = [] (const std::string& s) { return std::vector<char> (s.begin(), s.end()); };
+    auto withSize = [&] (const std::string& size) {
+        const std::string original (middle.data());
+        return text (size + original.substr (original.find ('.')));
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::vector<char> value;
+        const char* type;
+        bool loadsMiddle;
+    };
+
+    const Case cases[] {
+        { "the product's own text", middle, LV2_ATOM__String, true },
+        { "no terminating zero", { middle.begin(), middle.end() - 1 }, LV2_ATOM__String, true },
+        { "a negative size", withSize ("-1"), LV2_ATOM__String, false },
+        { "a size beyond what the text holds", withSize ("2147483647"), LV2_ATOM__String, true },
+        { "no size at all", text ("no dot, no size"), LV2_ATOM__String, false },
+        { "empty text", {}, LV2_ATOM__String, false },
+        { "bytes beyond ASCII", text ("\xff\xfe\x80.\xc3\x28\xe2\x82"), LV2_ATOM__String, false },
+        { "the right text as another type", middle, LV2_ATOM__Chunk, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Lv2Instance plugin (builtLv2Module(), 48000.0, 512);
+        plugin.queueSet (lv2ParameterUri (ParameterIDs::mix), 1.0f);
+        const auto before = plugin.reportedValues();
+
+        plugin.restoreState (c.value, c.type);
+        const auto after = plugin.reportedValues();
+        ASSERT_EQ (after.size(), 5u);
+        EXPECT_NEAR (after.at (lv2ParameterUri (ParameterIDs::mix)), c.loadsMiddle ? 2.3f : 1.0f, 1.0e-5f);
+
+        if (! c.loadsMiddle)
+        {
+            EXPECT_EQ (after, before);
+        }
+
+        const auto bytes = reinterpret_cast<const uint8_t*> (c.value.data());
+        EXPECT_EQ (loadAndCheckLv2State (plugin, bytes, c.value.size()), "");
     }
 }
 

@@ -1,7 +1,10 @@
 #include "StateChecks.h"
 
+#include "Lv2Module.h"
 #include "PluginProcessor.h"
 #include "Vst3Module.h"
+
+#include <lv2/atom/atom.h>
 
 #include <array>
 #include <cmath>
@@ -193,6 +196,75 @@ std::string loadAndCheckComponentState (PluginInstance& plugin, const uint8_t* d
         return "saving and loading again changed the values";
 
     return {};
+}
+
+std::string loadAndCheckLv2State (Lv2Instance& plugin, const uint8_t* data, size_t size)
+{
+    const std::vector<char> bytes (data, data + size);
+    plugin.restoreState (bytes, LV2_ATOM__String);
+
+    const auto values = plugin.reportedValues();
+
+    if (values.size() != allParameterIDs.size())
+        return "the plug-in reported " + std::to_string (values.size()) + " values, not "
+             + std::to_string (allParameterIDs.size());
+
+    static const auto ranges = []
+    {
+        const PreampAudioProcessor processor;
+        std::array<juce::NormalisableRange<float>, allParameterIDs.size()> result;
+
+        for (size_t i = 0; i < allParameterIDs.size(); ++i)
+            result[i] = processor.apvts.getParameterRange (allParameterIDs[i]);
+
+        return result;
+    }();
+
+    for (size_t i = 0; i < allParameterIDs.size(); ++i)
+    {
+        const auto it = values.find (lv2ParameterUri (allParameterIDs[i]));
+
+        if (it == values.end())
+            return std::string ("no value reported for ") + allParameterIDs[i];
+
+        if (! std::isfinite (it->second) || it->second < ranges[i].start || it->second > ranges[i].end)
+            return describe (allParameterIDs[i], "is out of range:", it->second);
+    }
+
+    std::vector<float> tone (256);
+    for (size_t n = 0; n < tone.size(); ++n)
+        tone[n] = 0.5f * std::sin (0.05f * static_cast<float> (n));
+
+    plugin.run (tone.data(), tone.data(), static_cast<uint32_t> (tone.size()));
+
+    for (const auto* channel : { &plugin.outputLeft(), &plugin.outputRight() })
+        for (size_t n = 0; n < tone.size(); ++n)
+            if (! std::isfinite ((*channel)[n]))
+                return "non-finite output after the load";
+
+    const auto saved = plugin.saveState();
+
+    if (! saved.has_value() || saved->type != LV2_ATOM__String)
+        return "the plug-in stored no state text";
+
+    // As for the processor: only well-formed state, which the plug-in saves back byte for byte,
+    // must survive a save and reload unchanged.
+    if (saved->bytes != bytes)
+        return {};
+
+    if (plugin.restoreState (saved->bytes, saved->type) != LV2_STATE_SUCCESS)
+        return "the plug-in refused its own saved state";
+
+    if (plugin.reportedValues() != values)
+        return "saving and loading again changed the values";
+
+    return {};
+}
+
+std::string builtLv2BundlePath()
+{
+    const auto* fromEnvironment = std::getenv ("QRV_LV2_BUNDLE");
+    return fromEnvironment != nullptr ? fromEnvironment : QRV_LV2_BUNDLE;
 }
 
 std::string builtBundlePath()

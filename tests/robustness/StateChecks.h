@@ -8,6 +8,7 @@
 
 struct PluginInstance;
 class PreampAudioProcessor;
+class Lv2Instance;
 
 // What every load of stored state must guarantee, however damaged the bytes: each returns an empty
 // string when it all holds, else a description of the first thing that did not. Shared by the fuzz
@@ -28,8 +29,15 @@ std::string loadAndCheckProcessorState (PreampAudioProcessor& processor, PreampA
 // the same values.
 std::string loadAndCheckComponentState (PluginInstance& plugin, const uint8_t* data, size_t size);
 
+// Hands the bytes to the built LV2 module as the value of its state key, of type atom:String as the
+// plug-in stores it, as a host restoring a session does; then checks that every parameter value the
+// plug-in reports on its atom output is finite and within the parameter's range, that it processes
+// a block to finite output, and, for well-formed state, that its own save restores to the same values.
+std::string loadAndCheckLv2State (Lv2Instance& plugin, const uint8_t* data, size_t size);
+
 // The controller's normalised value of every parameter the host sees, in index order.
 std::vector<double> normalisedParameterValues (PluginInstance& plugin);
 
-// The bundle the build produced, unless QRV_VST3_BUNDLE is set in the environment.
+// The bundles the build produced, unless QRV_VST3_BUNDLE or QRV_LV2_BUNDLE is set in the environment.
 std::string builtBundlePath();
+std::string builtLv2BundlePath();

@@ -2,34 +2,53 @@
 
 namespace PluginHost
 {
-juce::String builtBundlePath()
+namespace
 {
-    const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("QRV_VST3_BUNDLE", {});
-    return fromEnvironment.isNotEmpty() ? fromEnvironment : juce::String (QRV_VST3_BUNDLE);
+std::unique_ptr<juce::AudioPluginFormat> makeFormat (Format format)
+{
+    if (format == Format::lv2)
+        return std::make_unique<juce::LV2PluginFormat>();
+
+    return std::make_unique<juce::VST3PluginFormat>();
+}
+} // namespace
+
+juce::String builtBundlePath (Format format)
+{
+    const auto* variable = format == Format::lv2 ? "QRV_LV2_BUNDLE" : "QRV_VST3_BUNDLE";
+    const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable (variable, {});
+
+    if (fromEnvironment.isNotEmpty())
+        return fromEnvironment;
+
+    return format == Format::lv2 ? juce::String (QRV_LV2_BUNDLE) : juce::String (QRV_VST3_BUNDLE);
 }
 
-juce::OwnedArray<juce::PluginDescription> scan (const juce::String& bundlePath)
+juce::OwnedArray<juce::PluginDescription> scan (const juce::String& bundlePath, Format format)
 {
-    juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, bundlePath);
+    makeFormat (format)->findAllTypesForFile (found, bundlePath);
     return found;
 }
 
 std::unique_ptr<juce::AudioPluginInstance> load (const juce::String& bundlePath,
                                                  double sampleRate,
                                                  int blockSize,
-                                                 juce::String& error)
+                                                 juce::String& error,
+                                                 Format format)
 {
-    const auto found = scan (bundlePath);
+    // The LV2 format keeps the bundle it scanned in its own world: scan and create with one.
+    const auto pluginFormat = makeFormat (format);
+    juce::OwnedArray<juce::PluginDescription> found;
+    pluginFormat->findAllTypesForFile (found, bundlePath);
+
     if (found.isEmpty())
     {
-        error = "no VST3 plug-in found in " + bundlePath;
+        error = "no " + pluginFormat->getName() + " plug-in found in " + bundlePath;
         return nullptr;
     }
 
-    juce::VST3PluginFormat format;
-    return format.createInstanceFromDescription (*found.getFirst(), sampleRate, blockSize, error);
+    return pluginFormat->createInstanceFromDescription (*found.getFirst(), sampleRate, blockSize, error);
 }
 
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, juce::uint32 vst3Id)

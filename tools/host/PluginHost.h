@@ -2,20 +2,27 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-// Loads a VST3 bundle through the framework's VST3 host layer, as a DAW does.
+// Loads a VST3 or LV2 bundle through the framework's host layers, as a DAW does.
 namespace PluginHost
 {
-// The bundle the build produced, unless QRV_VST3_BUNDLE is set in the environment.
-juce::String builtBundlePath();
+enum class Format
+{
+    vst3,
+    lv2
+};
+
+// The bundle the build produced, unless QRV_VST3_BUNDLE (or QRV_LV2_BUNDLE) is set in the environment.
+juce::String builtBundlePath (Format format = Format::vst3);
 
 // Every plug-in description the bundle offers.
-juce::OwnedArray<juce::PluginDescription> scan (const juce::String& bundlePath);
+juce::OwnedArray<juce::PluginDescription> scan (const juce::String& bundlePath, Format format = Format::vst3);
 
 // A new instance of the bundle's (first) plug-in, or null with the reason in error.
 std::unique_ptr<juce::AudioPluginInstance> load (const juce::String& bundlePath,
                                                  double sampleRate,
                                                  int blockSize,
-                                                 juce::String& error);
+                                                 juce::String& error,
+                                                 Format format = Format::vst3);
 
 // The hosted parameter with the given VST3 parameter ID, or null.
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, juce::uint32 vst3Id);
