@@ -63,7 +63,8 @@ function(qrv_gzip source output)
 endfunction()
 qrv_gzip("${QRV_PACKAGING_DIR}/qrv-vocal-preamp.1" "${QRV_PACKAGING_BINARY_DIR}/qrv-vocal-preamp.1.gz")
 qrv_gzip("${QRV_PACKAGING_DIR}/debian/changelog" "${QRV_PACKAGING_BINARY_DIR}/changelog.gz")
-add_custom_target(qrv_packaging_files DEPENDS
+# In the default build too: the packaging tests install from the build tree.
+add_custom_target(qrv_packaging_files ALL DEPENDS
     "${QRV_PACKAGING_BINARY_DIR}/qrv-vocal-preamp.1.gz" "${QRV_PACKAGING_BINARY_DIR}/changelog.gz")
 add_dependencies(qrv_dist qrv_packaging_files)
 install(FILES "${QRV_PACKAGING_BINARY_DIR}/qrv-vocal-preamp.1.gz" DESTINATION share/man/man1 COMPONENT product)
