@@ -5,8 +5,8 @@
 #   3. the whole test suite in that tree, under AddressSanitizer and UBSan;
 #   4. the concurrency test under ThreadSanitizer (build/tsan, -O1, that one program only);
 #   5. the stress host on the release build, under Xvfb when it is installed.
-# Each stage runs even when an earlier one failed; the script fails if any did, and prints how long
-# each took.
+# Each stage runs even when an earlier one failed; the script fails if any did. Every step prints
+# its wall-clock and CPU time ("timing: ...").
 #
 # Environment: QRV_FUZZ_SECONDS (default 60 per target), QRV_STRESS_SECONDS (default 45).
 set -uo pipefail
@@ -17,16 +17,8 @@ fuzz_seconds="${QRV_FUZZ_SECONDS:-60}"
 stress_seconds="${QRV_STRESS_SECONDS:-45}"
 failed=()
 
-stage_started=$SECONDS
-stage_name=""
-timings=()
-stage() {
-  [ -n "$stage_name" ] && timings+=("$stage_name: $((SECONDS - stage_started)) s")
-  stage_name="$1"
-  stage_started=$SECONDS
-  [ -n "$1" ] && { echo; echo "=== robustness: $1 ($(date -u +%H:%M:%S))"; }
-  return 0
-}
+source scripts/timing.sh
+stage() { echo; echo "=== robustness: $1 ($(date -u +%H:%M:%S))"; }
 
 bash scripts/setup.sh || exit 1
 
@@ -37,13 +29,13 @@ export ASAN_OPTIONS="detect_leaks=0"
 # ---------------------------------------------------------------------------------------------
 stage "sanitizer tree: build"
 sanitize_ok=1
-bash scripts/build-sanitize.sh || sanitize_ok=0
+timed "sanitizer tree build" bash scripts/build-sanitize.sh || sanitize_ok=0
 [ "$sanitize_ok" -eq 1 ] || failed+=(sanitize-build)
 
 # ---------------------------------------------------------------------------------------------
 stage "fuzzing, ${fuzz_seconds} s per target"
 if [ "$sanitize_ok" -eq 1 ]; then
-  bash scripts/fuzz.sh "$fuzz_seconds" 10 || failed+=(fuzz)
+  timed "fuzzing" bash scripts/fuzz.sh "$fuzz_seconds" 10 || failed+=(fuzz)
 fi
 
 # ---------------------------------------------------------------------------------------------
@@ -51,18 +43,19 @@ stage "test suite under AddressSanitizer and UBSan"
 if [ "$sanitize_ok" -eq 1 ]; then
   ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-    ctest --test-dir build/sanitize --output-on-failure --no-tests=error -j2 --timeout 900 || failed+=(asan)
+    timed "suite under ASan+UBSan" ctest --test-dir build/sanitize --output-on-failure --no-tests=error -j2 --timeout 900 \
+    || failed+=(asan)
 fi
 
 # ---------------------------------------------------------------------------------------------
 stage "concurrency test under ThreadSanitizer"
 tsan_ok=1
-bash scripts/build.sh tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQRV_BUILD_TESTS=ON -DQRV_SANITIZE=thread \
+timed "ThreadSanitizer build" bash scripts/build.sh tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQRV_BUILD_TESTS=ON -DQRV_SANITIZE=thread \
   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
   -- qrv_concurrency_tests || tsan_ok=0
 if [ "$tsan_ok" -eq 1 ]; then
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
-    timeout 900 build/tsan/tests/robustness/qrv_concurrency_tests || tsan_ok=0
+    timed "concurrency test" timeout 900 build/tsan/tests/robustness/qrv_concurrency_tests || tsan_ok=0
 fi
 [ "$tsan_ok" -eq 1 ] || failed+=(tsan)
 
@@ -84,14 +77,12 @@ if [ "$stress_ok" -eq 1 ]; then
       fi
     done
   fi
-  timeout $((stress_seconds + 120)) "$stress_host" --seconds "$stress_seconds" --seed "$(date +%s)" || stress_ok=0
+  timed "stress host" timeout $((stress_seconds + 120)) "$stress_host" --seconds "$stress_seconds" --seed "$(date +%s)" || stress_ok=0
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
 fi
 [ "$stress_ok" -eq 1 ] || failed+=(stress)
 
-stage ""
 echo
-printf 'robustness: %s\n' "${timings[@]}"
 if [ "${#failed[@]}" -gt 0 ]; then
   echo "robustness: FAILED: ${failed[*]}"
   exit 1

@@ -2,6 +2,7 @@
 # Photographs the editor in a real window under a private Xvfb: both interface scales with the
 # tube lit and unlit (unlit by clicking it), and the About dialog. The pictures go to
 # build/screenshots/; the 100 % one with the tube lit is also copied to docs/screenshot.png.
+# Last, the standalone app with no audio device, by its own test, into docs/standalone.png.
 # Usage: scripts/screenshots.sh [build tree name, default "dev"]
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -52,3 +53,8 @@ shoot about about --scale 1.0 --about
 
 cp "$out/editor-100-on.png" "$here/docs/screenshot.png"
 echo "screenshots: docs/screenshot.png"
+
+bash "$here/scripts/build.sh" "$tree" -- QRVVocalPreamp_Standalone qrv_close_window
+QRV_TEST_DISPLAYS="71 99" "$here/tests/standalone/app-test.sh" no-device \
+  "$(find "$here/build/$tree" -type f -name qrv-vocal-preamp -perm -u+x | head -n 1)" \
+  "$here/build/$tree/tests/standalone/qrv_close_window" "$out/standalone" --screenshot "$here/docs/standalone.png"

@@ -19,6 +19,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev valgrind xvfb imagemagick fonts-liberation
   clang libclang-rt-14-dev lld-14 gnuplot-nox
   lv2-dev sordi lilv-utils jalv jackd2 jack-tools
+  libjack-jackd2-dev x11-utils lintian desktop-file-utils
+  libsndfile1-dev libebur128-dev
 )
 
 missing=()
@@ -26,15 +28,11 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 
-# A deb-src entry for trixie, built from the mirror this machine already uses, so that no
-# host name is written into the repository.
-src_list=/etc/apt/sources.list.d/qrv-trixie-src.sources
+# An earlier set-up left a system-wide deb-src entry for trixie behind; take it and its lists away.
+old_src_list=/etc/apt/sources.list.d/qrv-trixie-src.sources
 need_update=0
-if [ ! -f "$src_list" ]; then
-  uri="$(awk '/^URIs:/ {print $2; exit}' /etc/apt/sources.list.d/debian.sources)"
-  [ -n "$uri" ] || { echo "setup: no URIs line in /etc/apt/sources.list.d/debian.sources" >&2; exit 1; }
-  printf 'Types: deb-src\nURIs: %s\nSuites: trixie\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
-    "$uri" | sudo_if_needed tee "$src_list" >/dev/null
+if [ -f "$old_src_list" ]; then
+  sudo_if_needed rm -f "$old_src_list"
   need_update=1
 fi
 
@@ -45,13 +43,34 @@ if [ "${#missing[@]}" -gt 0 ]; then
   sudo_if_needed env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
+# Fetches the pinned source package into the current folder through a private apt configuration:
+# its own deb-src entry for trixie (built from the mirror this machine already uses, so that no
+# host name is written into the repository), its own package lists and cache, all inside $1. The
+# machine's sources and lists are never touched, so there is nothing to restore afterwards.
+fetch_juce_source() {
+  local apt_dir="$1" uri
+  uri="$(awk '/^URIs:/ {print $2; exit}' /etc/apt/sources.list.d/debian.sources)"
+  [ -n "$uri" ] || { echo "setup: no URIs line in /etc/apt/sources.list.d/debian.sources" >&2; return 1; }
+  mkdir -p "$apt_dir/sources" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
+  printf 'Types: deb-src\nURIs: %s\nSuites: trixie\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+    "$uri" > "$apt_dir/sources/qrv-trixie-src.sources"
+  local apt_options=(
+    -o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$apt_dir/sources"
+    -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache"
+    # The download folder is private; apt's unprivileged download user could not write into it.
+    -o "APT::Sandbox::User=$(id -un)")
+  apt-get -q "${apt_options[@]}" update >/dev/null
+  apt-get -q "${apt_options[@]}" source --download-only "juce=$JUCE_VERSION"
+}
+
 # The stamp holds the checksum of our patches to the framework, so that adding or changing one
 # unpacks a clean tree and applies the new set.
 patch_sum="$( (cat /dev/null "$here"/patches/juce/*.patch 2>/dev/null || true) | sha256sum | cut -d' ' -f1)"
 if [ "$(cat "$JUCE_DIR/.qrv-fetched" 2>/dev/null)" != "$patch_sum" ]; then
   mkdir -p "$here/third_party"
   tmp="$(mktemp -d "$here/third_party/fetch.XXXXXX")"
-  (cd "$tmp" && apt-get source -q --download-only "juce=$JUCE_VERSION")
+  trap 'rm -rf "$tmp"' EXIT
+  (cd "$tmp" && fetch_juce_source "$tmp/apt")
   dsc="$tmp/juce_${JUCE_VERSION}.dsc"
   [ -f "$dsc" ] || { echo "setup: juce $JUCE_VERSION source not found" >&2; exit 1; }
   echo "$JUCE_DSC_SHA256  $dsc" | sha256sum -c - >/dev/null \
@@ -60,6 +79,7 @@ if [ "$(cat "$JUCE_DIR/.qrv-fetched" 2>/dev/null)" != "$patch_sum" ]; then
   rm -rf "$JUCE_DIR"
   (cd "$tmp" && dpkg-source -q -x "$(basename "$dsc")" "$JUCE_DIR")
   rm -rf "$tmp"
+  trap - EXIT
   for patch in "$here"/patches/juce/*.patch; do
     [ -e "$patch" ] || continue
     patch -d "$JUCE_DIR" -p1 --forward --quiet < "$patch"

@@ -1,21 +1,19 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything and runs every test: the unit, editor and host-level
-# suites on the release build, then the robustness stage (fuzzing, the suite under
-# AddressSanitizer/UBSan, the concurrency test under ThreadSanitizer, the stress host).
+# suites on the release build, the Debian package installed and purged (as root), then the
+# robustness stage (fuzzing, the suite under AddressSanitizer/UBSan, the concurrency test under
+# ThreadSanitizer, the stress host).
 # QRV_QUICK=1 stops after the release suites. Each stage's time is printed as it ends.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
-timed() {
-  local name="$1" started=$SECONDS
-  shift
-  "$@"
-  echo "test.sh: $name took $((SECONDS - started)) s"
-}
+source "$here/scripts/timing.sh"
 
 timed "set-up" bash "$here/scripts/setup.sh"
 timed "release build" bash "$here/scripts/build.sh" release -DCMAKE_BUILD_TYPE=Release -DQRV_BUILD_TESTS=ON
 timed "release tests" ctest --test-dir "$here/build/release" --output-on-failure --no-tests=error -j2
+# The Debian package installed and purged for real (root only): on its own, after the suites.
+timed "package install" bash "$here/scripts/ci-package.sh" "$here/build/release"
 
 if [ "${QRV_QUICK:-0}" != "1" ]; then
   timed "robustness stage" bash "$here/scripts/ci-robustness.sh"

@@ -4,16 +4,15 @@
 
 namespace
 {
-std::unique_ptr<juce::AudioParameterFloat> makeFloatParameter (const char* id, const char* name,
-                                                               float start, float end, float step,
-                                                               float defaultValue)
+std::unique_ptr<juce::AudioParameterFloat> makeFloatParameter (const ParameterTable::Stepped& p)
 {
-    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id },
-                                                        name,
-                                                        juce::NormalisableRange<float> { start, end, step, 1.0f },
-                                                        defaultValue,
+    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { p.id },
+                                                        p.hostName,
+                                                        juce::NormalisableRange<float> { p.start, p.end, p.step, 1.0f },
+                                                        p.defaultValue,
                                                         juce::AudioParameterFloatAttributes {});
 }
+
 bool lastSamplesAreFinite (const juce::dsp::AudioBlock<float>& block) noexcept
 {
     const auto last = block.getNumSamples() - 1;
@@ -54,14 +53,13 @@ juce::AudioProcessorValueTreeState::ParameterLayout PreampAudioProcessor::create
     std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters;
 
     parameters.push_back (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ParameterIDs::preampEnabled },
-                                                                      "E",
-                                                                      true,
+                                                                      ParameterTable::preampEnabledHostName,
+                                                                      ParameterTable::preampEnabledDefault,
                                                                       juce::AudioParameterBoolAttributes {}));
-    parameters.push_back (makeFloatParameter (ParameterIDs::mix, "M", 0.0f, 4.0f, 0.1f, 0.0f));
-    parameters.push_back (makeFloatParameter (ParameterIDs::input, "I", 0.0f, 10.0f, 1.0f, 0.0f));
-    parameters.push_back (makeFloatParameter (ParameterIDs::output, "O", 0.0f, 10.0f, 1.0f, 0.0f));
-    // 0.65f + 0.35f is exactly 1.0f, so 0.65 and 1.0 are the only legal values.
-    parameters.push_back (makeFloatParameter (ParameterIDs::scale, "S", 0.65f, 1.0f, 0.35f, 0.65f));
+    parameters.push_back (makeFloatParameter (ParameterTable::mix));
+    parameters.push_back (makeFloatParameter (ParameterTable::input));
+    parameters.push_back (makeFloatParameter (ParameterTable::output));
+    parameters.push_back (makeFloatParameter (ParameterTable::scale));
 
     return { parameters.begin(), parameters.end() };
 }

@@ -1,4 +1,5 @@
-// Draws the six pictures of the editor and writes them as PNG files:
+// Draws the six pictures of the editor and the standalone app's icon (48 and 256 pixels square), and
+// writes them as PNG files:
 //     qrv_artwork <output folder>
 // The pictures are deterministic (fixed noise seeds), so running this again on the same fonts gives
 // the same files. scripts/make-artwork.sh builds and runs it into resources/.
@@ -541,12 +542,12 @@ void drawTube (Graphics& g, Point<float> c, bool lit)
     g.fillRect (Rectangle<float> (base.getX() + 6.0f, base.getY() + 8.0f, base.getWidth() - 12.0f, 2.0f));
 }
 
-Image makeTube (bool lit)
+constexpr float bezelOuterRadius = 130.5f, bezelInnerRadius = 106.0f;
+
+// The tube behind its round window, in the bezel, about centre.
+void drawTubeWindow (Graphics& g, Point<float> centre, bool lit)
 {
-    Image image (Image::ARGB, tubeWidth, tubeHeight, true);
-    Graphics g (image);
-    const Point<float> centre (tubeWidth * 0.5f, tubeHeight * 0.5f);
-    constexpr float outer = 130.5f, inner = 106.0f;
+    constexpr float outer = bezelOuterRadius, inner = bezelInnerRadius;
 
     // The inside of the bezel: cool and dark when off, warm and lit when on.
     const auto window = Rectangle<float> (inner * 2.0f + 4.0f, inner * 2.0f + 4.0f).withCentre (centre);
@@ -565,6 +566,24 @@ Image makeTube (bool lit)
     }
 
     drawBezel (g, centre, outer, inner, lit);
+}
+
+Image makeTube (bool lit)
+{
+    Image image (Image::ARGB, tubeWidth, tubeHeight, true);
+    Graphics g (image);
+    drawTubeWindow (g, { tubeWidth * 0.5f, tubeHeight * 0.5f }, lit);
+    return image;
+}
+
+// The standalone app's icon: the lit tube in its bezel, drawn to fill a square of the given size.
+Image makeIcon (int size)
+{
+    Image image (Image::ARGB, size, size, true);
+    Graphics g (image);
+    constexpr float extent = bezelOuterRadius + 1.0f;
+    g.addTransform (juce::AffineTransform::scale ((float) size / (2.0f * extent)));
+    drawTubeWindow (g, { extent, extent }, true);
     return image;
 }
 
@@ -711,6 +730,10 @@ int main (int argc, char** argv)
     const auto smallKnob = makeSmallKnob();
     ok = ok && writePng (smallKnob, folder.getChildFile ("knob_input.png"))
             && folder.getChildFile ("knob_input.png").copyFileTo (folder.getChildFile ("knob_output.png"));
+
+    // Not compiled into the plug-in: the app's icon, installed into the desktop's icon theme.
+    for (const int size : { 48, 256 })
+        ok = ok && writePng (makeIcon (size), folder.getChildFile ("icon_" + juce::String (size) + ".png"));
 
     juce::DeletedAtShutdown::deleteAll();
 

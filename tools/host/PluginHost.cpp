@@ -67,4 +67,53 @@ void setNormalised (juce::AudioPluginInstance& instance, juce::uint32 vst3Id, fl
     if (auto* parameter = findParameter (instance, vst3Id))
         parameter->setValueNotifyingHost (value);
 }
+juce::AudioProcessorParameter* findParameterByName (juce::AudioPluginInstance& instance, const juce::String& name)
+{
+    for (auto* parameter : instance.getParameters())
+        if (parameter->getName (1024) == name)
+            return parameter;
+
+    return nullptr;
+}
+
+namespace
+{
+// The host layer offers the SDK's preset-file reader and writer only through its extensions.
+template <typename Action>
+auto withVst3Client (juce::AudioPluginInstance& instance, Action&& action)
+{
+    struct Visitor final : juce::ExtensionsVisitor
+    {
+        explicit Visitor (Action& a) : act (a) {}
+        void visitVST3Client (const VST3Client& client) override { result = act (client); }
+
+        Action& act;
+        decltype (action (std::declval<const juce::ExtensionsVisitor::VST3Client&>())) result {};
+    };
+
+    Visitor visitor (action);
+    instance.getExtensions (visitor);
+    return visitor.result;
+}
+} // namespace
+
+juce::MemoryBlock savePresetFile (juce::AudioPluginInstance& instance)
+{
+    return withVst3Client (instance, [] (const juce::ExtensionsVisitor::VST3Client& client) { return client.getPreset(); });
+}
+
+bool loadPresetFile (juce::AudioPluginInstance& instance, const juce::MemoryBlock& preset)
+{
+    const bool loaded = withVst3Client (instance, [&preset] (const juce::ExtensionsVisitor::VST3Client& client)
+                                        { return client.setPreset (preset); });
+    if (! loaded)
+        return false;
+
+    // Loading a preset file bypasses the host layer's parameter cache; a state round trip
+    // refreshes it from the controller.
+    juce::MemoryBlock state;
+    instance.getStateInformation (state);
+    instance.setStateInformation (state.getData(), (int) state.getSize());
+    return true;
+}
 } // namespace PluginHost

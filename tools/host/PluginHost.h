@@ -29,4 +29,15 @@ juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instanc
 
 // Sets a hosted parameter from its normalised value, as host automation does.
 void setNormalised (juce::AudioPluginInstance& instance, juce::uint32 vst3Id, float value);
+
+// The hosted parameter with the given name (the name the plug-in gives hosts), or null.
+juce::AudioProcessorParameter* findParameterByName (juce::AudioPluginInstance& instance, const juce::String& name);
+
+// The instance's state as a VST3 preset file (.vstpreset), or an empty block if the plug-in
+// could not give it. Parameter changes not yet delivered by a process call are not in it.
+juce::MemoryBlock savePresetFile (juce::AudioPluginInstance& instance);
+
+// Loads a VST3 preset file into the instance; false if it is not a preset for this plug-in.
+// Afterwards the hosted parameters read the values the preset set.
+bool loadPresetFile (juce::AudioPluginInstance& instance, const juce::MemoryBlock& preset);
 } // namespace PluginHost

@@ -1,144 +1,156 @@
-// Renders a vocal-like test phrase through the VST3 bundle, loaded as a DAW loads it, and writes
-// the dry and processed audio as WAV files.
-//
-//   qrv_render [--bundle <path.vst3>] [--out <folder>]
+// qrv-render: processes recordings through the QRV Vocal Preamp VST3 plug-in from the command line.
+// See usageText() in Options.cpp, and the README.
+
+#include "Batch.h"
+#include "HostedProcessor.h"
+#include "Presets.h"
+#include "SafeOutput.h"
+#include "TestPhrase.h"
 
 #include <PluginHost.h>
-#include <juce_audio_formats/juce_audio_formats.h>
 
-#include <cmath>
+#include <filesystem>
 #include <iostream>
+#include <thread>
+
+#include <unistd.h>
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
-constexpr int numChannels = 2;
+constexpr int exitFailed = 1;
+constexpr int exitUsage = 2;
 
-// A sung "aah": a glottal-like harmonic series on a gliding, vibrato pitch, shaped by three
-// vowel formants, with breath noise and a phrase envelope. Deterministic.
-juce::AudioBuffer<float> makeVocalPhrase (double seconds)
+int refuse (const std::string& message)
 {
-    const int numSamples = (int) (seconds * sampleRate);
-    juce::AudioBuffer<float> buffer (numChannels, numSamples);
-    juce::Random random (42);
+    std::cerr << "qrv-render: " << message << "\n";
+    return exitUsage;
+}
 
-    const double formants[] = { 730.0, 1090.0, 2440.0 };
-    const double formantWidths[] = { 90.0, 110.0, 160.0 };
-    double phase = 0.0;
-
-    for (int n = 0; n < numSamples; ++n)
+// The knobs a render uses: the plug-in's defaults, then the preset's, then those given.
+bool resolveKnobs (const Options& options, juce::AudioPluginInstance& probe, KnobSettings& knobs, std::string& error)
+{
+    if (! options.preset.empty())
     {
-        const double t = n / sampleRate;
-        const double pitch = 196.0 * std::pow (2.0, (t / seconds) * 4.0 / 12.0)
-                             * (1.0 + 0.012 * std::sin (2.0 * juce::MathConstants<double>::pi * 5.5 * t));
-        phase += pitch / sampleRate;
-
-        double voice = 0.0;
-        for (int h = 1; h * pitch < 8000.0; ++h)
+        juce::MemoryBlock preset;
+        if (! findPreset (options.preset, preset, error))
+            return false;
+        if (! PluginHost::loadPresetFile (probe, preset))
         {
-            const double f = h * pitch;
-            double gain = 0.0;
-            for (int k = 0; k < 3; ++k)
-                gain += 1.0 / (1.0 + std::pow ((f - formants[k]) / formantWidths[k], 2.0));
-            voice += (gain + 0.05) / h * std::sin (2.0 * juce::MathConstants<double>::pi * h * phase);
+            error = "'" + options.preset + "' is not a preset of this plug-in";
+            return false;
         }
-
-        const double envelope = std::sin (juce::MathConstants<double>::pi * std::min (1.0, t / seconds));
-        const double breath = 0.01 * (random.nextDouble() * 2.0 - 1.0);
-        const auto sample = (float) (0.25 * envelope * voice + breath * envelope);
-
-        for (int c = 0; c < numChannels; ++c)
-            buffer.setSample (c, n, sample);
+        knobs = readKnobs (probe);
     }
-
-    return buffer;
+    knobs = applyKnobOptions (options, knobs);
+    return true;
 }
 
-bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer)
+// With no input, the built-in phrase is the input: written next to the processed file.
+bool addTestPhrase (Options& options, std::string& error)
 {
-    file.deleteFile();
-    auto stream = file.createOutputStream();
-    if (stream == nullptr)
+    namespace fs = std::filesystem;
+    const fs::path folder = ! options.outputFile.empty() ? fs::path (options.outputFile).parent_path()
+                                                          : fs::path (options.outputDir.empty() ? "." : options.outputDir);
+    std::error_code ignored;
+    fs::create_directories (folder.empty() ? "." : folder, ignored);
+
+    const auto dry = (folder / "qrv-dry.wav").string();
+    if (! writeTestPhrase (dry, options.force, error))
         return false;
+    std::cout << "Test phrase: " << dry << "\n";
 
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), sampleRate, (unsigned int) buffer.getNumChannels(), 24, {}, 0));
-    if (writer == nullptr)
-        return false;
-
-    stream.release(); // the writer owns it now
-    return writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
-}
-
-double peakDb (const juce::AudioBuffer<float>& b)
-{
-    return juce::Decibels::gainToDecibels ((double) b.getMagnitude (0, b.getNumSamples()), -200.0);
-}
-
-double rmsDb (const juce::AudioBuffer<float>& b)
-{
-    return juce::Decibels::gainToDecibels ((double) b.getRMSLevel (0, 0, b.getNumSamples()), -200.0);
+    options.inputs = { dry };
+    if (options.outputFile.empty())
+        options.outputFile = (folder / "qrv-processed.wav").string();
+    options.outputDir.clear();
+    return true;
 }
 } // namespace
 
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
+    auto parsed = parseOptions ({ argv + 1, argv + argc });
+    if (! parsed.error.empty())
+        return refuse (parsed.error);
 
-    juce::String bundle = PluginHost::builtBundlePath();
-    juce::File outFolder = juce::File::getCurrentWorkingDirectory();
-    for (int i = 1; i + 1 < argc; i += 2)
+    auto& options = parsed.options;
+    if (options.help)
     {
-        const juce::String flag (argv[i]);
-        if (flag == "--bundle")
-            bundle = argv[i + 1];
-        else if (flag == "--out")
-            outFolder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[i + 1]);
+        std::cout << usageText();
+        return 0;
+    }
+    if (options.version)
+    {
+        std::cout << "qrv-render " << JUCE_STRINGIFY (QRV_VERSION) << " (QRV Vocal Preamp, Tovren Audio International)\n";
+        return 0;
     }
 
-    juce::String error;
-    auto plugin = PluginHost::load (bundle, sampleRate, blockSize, error);
-    if (plugin == nullptr)
+    installStopHandlers();
+    juce::ScopedJuceInitialiser_GUI framework;
+
+    BatchSettings settings;
+    settings.bundle = chooseBundle (options.plugin);
+    settings.job = { options.bits, options.force, ! options.samplePeak };
+    settings.jobs = options.jobs > 0 ? options.jobs : (int) std::max (1u, std::thread::hardware_concurrency());
+
     {
-        std::cerr << "qrv_render: " << error << "\n";
-        return 1;
+        juce::String loadError;
+        auto probe = PluginHost::load (settings.bundle, 48000.0, renderBlockSize, loadError);
+        if (probe == nullptr)
+        {
+            std::cerr << "qrv-render: cannot load the plug-in " << settings.bundle << ": " << loadError << "\n";
+            return exitFailed;
+        }
+
+        std::string error;
+        if (! resolveKnobs (options, *probe, settings.knobs, error))
+            return refuse (error);
     }
 
-    // The voicing cuts fully in, INPUT up 6 dB, OUTPUT down 6 dB, tube on.
-    PluginHost::setNormalised (*plugin, 0x2B6BE7C0, 1.0f);
-    PluginHost::setNormalised (*plugin, 0x0001A65C, 1.0f);
-    PluginHost::setNormalised (*plugin, 0x05FB57CA, 0.6f);
-    PluginHost::setNormalised (*plugin, 0x44111901, 0.6f);
+    for (const auto& line : options.snapped)
+        std::cout << line << "\n";
+    std::cout << "Plug-in: " << settings.bundle << "\n"
+              << "Settings: " << describe (settings.knobs) << "\n";
 
-    plugin->setPlayConfigDetails (numChannels, numChannels, sampleRate, blockSize);
-    plugin->prepareToPlay (sampleRate, blockSize);
-
-    const auto dry = makeVocalPhrase (4.0);
-    juce::AudioBuffer<float> wet (dry);
-    juce::MidiBuffer midi;
-    for (int start = 0; start < wet.getNumSamples(); start += blockSize)
+    if (options.inputs.empty())
     {
-        const int n = std::min (blockSize, wet.getNumSamples() - start);
-        juce::AudioBuffer<float> block (wet.getArrayOfWritePointers(), numChannels, start, n);
-        plugin->processBlock (block, midi);
+        std::string error;
+        if (! addTestPhrase (options, error))
+        {
+            std::cerr << "qrv-render: " << error << "\n";
+            return exitFailed;
+        }
     }
-    plugin->releaseResources();
-
-    outFolder.createDirectory();
-    const auto dryFile = outFolder.getChildFile ("qrv-dry.wav");
-    const auto wetFile = outFolder.getChildFile ("qrv-processed.wav");
-    if (! writeWav (dryFile, dry) || ! writeWav (wetFile, wet))
+    else if (! options.outputDir.empty())
     {
-        std::cerr << "qrv_render: could not write into " << outFolder.getFullPathName() << "\n";
-        return 1;
+        std::error_code error;
+        std::filesystem::create_directories (options.outputDir, error);
+        if (error)
+        {
+            std::cerr << "qrv-render: cannot make the folder " << options.outputDir << ": " << error.message() << "\n";
+            return exitFailed;
+        }
     }
 
-    std::cout << "Rendered through " << plugin->getName() << " (" << bundle << ")\n"
-              << "  dry:       " << dryFile.getFullPathName() << "  peak " << juce::String (peakDb (dry), 1)
-              << " dBFS, RMS " << juce::String (rmsDb (dry), 1) << " dBFS\n"
-              << "  processed: " << wetFile.getFullPathName() << "  peak " << juce::String (peakDb (wet), 1)
-              << " dBFS, RMS " << juce::String (rmsDb (wet), 1) << " dBFS\n";
+    const auto plan = planTasks (options.inputs, options.outputFile, options.outputDir);
+    const bool bars = ! options.quiet && ::isatty (STDERR_FILENO) == 1;
+    Progress progress (plan.tasks.size(), settings.jobs, bars);
+    for (const auto& note : plan.notes)
+        progress.print ("note: " + note);
+
+    const auto outcome = renderBatch (plan.tasks, settings, progress);
+    progress.close();
+
+    if (stopRequested())
+    {
+        std::cerr << "qrv-render: stopped; " << outcome.rendered << " rendered, " << outcome.notStarted
+                  << " not started, no partial output left\n";
+        return 128 + stopSignal();
+    }
+    if (outcome.failed > 0)
+    {
+        std::cerr << "qrv-render: " << outcome.failed << " of " << outcome.failed + outcome.rendered << " files failed\n";
+        return exitFailed;
+    }
     return 0;
 }

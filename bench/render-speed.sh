@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Times qrv-render, reading and writing included, on 10-minute 48 kHz stereo 24-bit WAV files (the
+# test phrase repeated): one file with one job, then a batch with 1 and with 2 jobs. Prints wall
+# time, CPU time, times faster than real time and the largest resident memory. The machine's load
+# is printed before and after: other work on it slows the wall times.
+# Usage: bench/render-speed.sh [files in the batch, default 20] [work folder, default build/render-speed]
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+count="${1:-20}"
+work="${2:-$here/build/render-speed}"
+render="$here/build/release/tools/render/qrv-render"
+bundle="$here/build/release/QRVVocalPreamp_artefacts/Release/VST3/QRV Vocal Preamp.vst3"
+minutes=10
+
+[ -x "$render" ] || bash "$here/scripts/build.sh" release -- qrv-render
+rm -rf "$work"
+mkdir -p "$work/in" "$work/phrase"
+
+"$render" --plugin "$bundle" -q -d "$work/phrase" > /dev/null
+python3 - "$work/phrase/qrv-dry.wav" "$work/in/take-01.wav" "$minutes" <<'PY'
+import sys, wave
+src, dst, minutes = sys.argv[1], sys.argv[2], int(sys.argv[3])
+with wave.open(src) as w:
+    params, frames = w.getparams(), w.readframes(w.getnframes())
+repeats = minutes * 60 * params.framerate // params.nframes
+with wave.open(dst, "wb") as out:
+    out.setparams(params)
+    for _ in range(repeats):
+        out.writeframes(frames)
+PY
+for i in $(seq -w 2 "$count"); do cp "$work/in/take-01.wav" "$work/in/take-$i.wav"; done
+
+measure() { # label, audio seconds, qrv-render arguments...
+  local label="$1" audio="$2"; shift 2
+  rm -rf "$work/out"
+  local report
+  report="$( { /usr/bin/time -f '%e %U %S %M' "$render" --plugin "$bundle" -q -d "$work/out" "$@" > /dev/null; } 2>&1 | tail -n 1)"
+  read -r wall user sys rss <<< "$report"
+  awk -v l="$label" -v a="$audio" -v w="$wall" -v u="$user" -v s="$sys" -v m="$rss" 'BEGIN {
+    printf "%-28s %7.1f s wall  %7.1f s CPU  %6.0fx real time (wall)  %6.0fx per CPU second  max RSS %d MB\n",
+           l, w, u + s, a / w, a / (u + s), m / 1024 }'
+}
+
+audio=$((minutes * 60))
+echo "qrv-render on $(nproc) cores, load average now: $(cut -d' ' -f1-3 /proc/loadavg)"
+measure "1 file, 1 job" "$audio" -j 1 "$work/in/take-01.wav"
+measure "1 file, 1 job, sample peak" "$audio" -j 1 --sample-peak "$work/in/take-01.wav"
+measure "$count files, 1 job" "$((audio * count))" -j 1 "$work"/in/take-*.wav
+measure "$count files, 2 jobs" "$((audio * count))" -j 2 "$work"/in/take-*.wav
+measure "$count files, 2 jobs, sample peak" "$((audio * count))" -j 2 --sample-peak "$work"/in/take-*.wav
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
+rm -rf "$work/out" "$work/in"

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# The installation into a home folder (scripts/user-install.sh, which scripts/install.sh and
+# scripts/uninstall.sh call), in home folders of the test's own: one empty, one where other
+# plug-ins and programs already live. Install (run twice in the second, as a re-run would) must
+# put exactly the expected files (and the folders they need) in place and print where; the menu
+# entry must be valid and start the installed program; uninstall must leave the home folder
+# exactly as it was.
+# Usage: user-install-test.sh <source folder> <build tree> <work folder> <VST3 bundle>
+#                             <LV2 bundle or "none"> <program>...
+set -euo pipefail
+source="$1" tree="$2" work="$3" vst3="$4" lv2="$5"
+shift 5
+[ "$lv2" != none ] || lv2=""
+. "$source/tests/packaging/expected-files.sh"
+unset XDG_DATA_HOME
+
+fail() { echo "FAIL ($case_name): $*" >&2; exit 1; }
+
+# Every entry of the home folder with its kind, and every file's checksum.
+snapshot() {
+  (cd "$HOME" && find . -mindepth 1 -printf '%y %P\n' | LC_ALL=C sort && find . -type f -exec md5sum {} + | LC_ALL=C sort)
+}
+
+# Where the README says each installed file goes in a home folder (nothing: not installed there).
+home_path() {
+  case "$1" in
+    lib/vst3/*)           echo ".vst3/${1#lib/vst3/}" ;;
+    lib/lv2/*)            echo ".lv2/${1#lib/lv2/}" ;;
+    share/vst3/presets/*) echo ".vst3/presets/${1#share/vst3/presets/}" ;;
+    bin/*)                echo ".local/bin/${1#bin/}" ;;
+    share/doc/*)          ;;
+    share/*)              echo ".local/share/${1#share/}" ;;
+  esac
+}
+
+populate_empty() { :; }
+populate_others() {
+  mkdir -p "$HOME/.vst3/Other Plugin.vst3/Contents/x86_64-linux" "$HOME/.lv2/other.lv2" "$HOME/.local/bin" \
+           "$HOME/.local/share/applications" "$HOME/.local/share/icons/hicolor/48x48/apps" "$HOME/.local/share/man/man1"
+  echo module >"$HOME/.vst3/Other Plugin.vst3/Contents/x86_64-linux/Other Plugin.so"
+  echo '@prefix lv2: <http://lv2plug.in/ns/lv2core#> .' >"$HOME/.lv2/other.lv2/manifest.ttl"
+  printf '#!/bin/sh\n' >"$HOME/.local/bin/other-tool"
+  chmod +x "$HOME/.local/bin/other-tool"
+  printf '[Desktop Entry]\nType=Application\nName=Other\nExec=other-tool\n' >"$HOME/.local/share/applications/other.desktop"
+  echo png >"$HOME/.local/share/icons/hicolor/48x48/apps/other.png"
+  echo man >"$HOME/.local/share/man/man1/other-tool.1"
+}
+
+for case_name in empty others; do
+  export HOME="$work/$case_name/home"
+  rm -rf "$work/$case_name"
+  mkdir -p "$HOME"
+  "populate_$case_name"
+  before="$(snapshot)"
+  entries_before="$(cd "$HOME" && find . -mindepth 1 -printf '%P\n' | LC_ALL=C sort)"
+
+  # Where other things live, install runs a second time over the first, as a re-run does.
+  if [ "$case_name" = others ]; then
+    bash "$source/scripts/user-install.sh" install "$tree" >/dev/null || fail "the first install failed"
+  fi
+  bash "$source/scripts/user-install.sh" install "$tree" >"$work/$case_name/install.log" || fail "install failed"
+
+  # Exactly the expected files, and the folders holding them that were not there before.
+  expected="$(
+    { expected_files "$vst3" "$lv2" "$source" "$@" | while IFS= read -r rel; do home_path "$rel"; done
+      echo ".local/share/qrv-vocal-preamp/installed-files"; } | grep . | while IFS= read -r path; do
+      echo "$path"
+      folder="$(dirname "$path")"
+      while [ "$folder" != . ]; do
+        grep -qxF "$folder" <<<"$entries_before" || echo "$folder"
+        folder="$(dirname "$folder")"
+      done
+    done | LC_ALL=C sort -u)"
+  added="$(cd "$HOME" && find . -mindepth 1 -printf '%P\n' | LC_ALL=C sort | comm -13 <(echo "$entries_before") -)"
+  [ "$added" = "$expected" ] || fail "install put other files in place than expected:
+$(diff <(echo "$expected") <(echo "$added") || true)"
+
+  for shown in "~/.vst3/$(basename "$vst3")" "~/.local/bin/qrv-vocal-preamp" \
+               "~/.local/share/applications/qrv-vocal-preamp.desktop" ${lv2:+"~/.lv2/$(basename "$lv2")"}; do
+    grep -qF "$shown" "$work/$case_name/install.log" || fail "install did not say that it put $shown in place"
+  done
+
+  entry="$HOME/.local/share/applications/qrv-vocal-preamp.desktop"
+  desktop-file-validate "$entry" || fail "the menu entry is not valid"
+  [ "$(sed -n 's/^Exec=//p' "$entry")" = "$HOME/.local/bin/qrv-vocal-preamp" ] \
+    || fail "the menu entry does not start the installed program"
+  [ -x "$HOME/.local/bin/qrv-vocal-preamp" ] || fail "the installed program is not executable"
+
+  bash "$source/scripts/user-install.sh" uninstall >/dev/null || fail "uninstall failed"
+  [ "$(snapshot)" = "$before" ] || fail "uninstall did not leave the home folder as it was:
+$(diff <(echo "$before") <(snapshot) || true)"
+  echo "PASS ($case_name): $(wc -l <<<"$added") entries added, all removed again"
+done

@@ -1,0 +1,196 @@
+#include "AudioFile.h"
+
+#include "Dither.h"
+
+#include <array>
+#include <cstdio>
+
+namespace
+{
+constexpr std::array<int, 10> carriedStrings { SF_STR_TITLE, SF_STR_COPYRIGHT, SF_STR_SOFTWARE, SF_STR_ARTIST,
+                                               SF_STR_COMMENT, SF_STR_DATE, SF_STR_ALBUM, SF_STR_LICENSE,
+                                               SF_STR_TRACKNUMBER, SF_STR_GENRE };
+
+int bitsOfSubtype (int subtype)
+{
+    switch (subtype)
+    {
+        case SF_FORMAT_PCM_S8:
+        case SF_FORMAT_PCM_U8: return 8;
+        case SF_FORMAT_PCM_16: return 16;
+        case SF_FORMAT_PCM_24: return 24;
+        default: return 0;
+    }
+}
+// libsndfile reads a WAV, RF64 or AIFF file whose audio chunk was cut short as a shorter file, and
+// says so only in its log: "data : 1152000 (should be 499906)".
+bool audioChunkCutShort (SNDFILE* file)
+{
+    std::string log (8192, '\0');
+    sf_command (file, SFC_GET_LOG_INFO, log.data(), (int) log.size());
+    std::size_t start = 0;
+    while (start < log.size() && log[start] != '\0')
+    {
+        const auto end = log.find ('\n', start);
+        const auto line = log.substr (start, end == std::string::npos ? std::string::npos : end - start);
+        start = end == std::string::npos ? log.size() : end + 1;
+
+        unsigned long long stated = 0, actual = 0;
+        char chunk[8] {};
+        if (std::sscanf (line.c_str(), "%7s : %llu (should be %llu)", chunk, &stated, &actual) == 3
+            && (std::string (chunk) == "data" || std::string (chunk) == "SSND") && actual < stated)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+std::unique_ptr<InputFile> InputFile::open (const std::string& path, std::string& error)
+{
+    SF_INFO info {};
+    SNDFILE* file = sf_open (path.c_str(), SFM_READ, &info);
+    if (file == nullptr)
+    {
+        error = std::string ("cannot read it: ") + sf_strerror (nullptr);
+        return nullptr;
+    }
+
+    std::unique_ptr<InputFile> input (new InputFile (file, info));
+    if (audioChunkCutShort (file))
+        error = "it is cut off: its header announces more audio than the file holds";
+    else if (info.channels < 1 || info.channels > 2)
+        error = "it has " + std::to_string (info.channels) + " channels; only mono and stereo files can be processed";
+    else if (info.samplerate < minSampleRate || info.samplerate > maxSampleRate)
+        error = "its sample rate is " + std::to_string (info.samplerate) + " Hz; from 8000 to 384000 Hz can be processed";
+    return error.empty() ? std::move (input) : nullptr;
+}
+
+InputFile::~InputFile() { sf_close (file); }
+
+Metadata InputFile::metadata() const
+{
+    Metadata m;
+    for (int id : carriedStrings)
+        if (const char* text = sf_get_string (file, id))
+            m.strings.emplace_back (id, text);
+
+    SF_BROADCAST_INFO bext {};
+    if (sf_command (file, SFC_GET_BROADCAST_INFO, &bext, sizeof (bext)) == SF_TRUE)
+    {
+        const auto* bytes = reinterpret_cast<const char*> (&bext);
+        m.broadcastInfo.assign (bytes, bytes + sizeof (bext));
+    }
+    return m;
+}
+
+std::int64_t InputFile::read (float* interleaved, std::int64_t frames)
+{
+    const auto got = sf_readf_float (file, interleaved, frames);
+    return sf_error (file) != SF_ERR_NO_ERROR ? -1 : got;
+}
+
+std::string InputFile::lastError() const { return sf_strerror (file); }
+
+bool chooseOutputFormat (const SF_INFO& input, BitDepth bits, OutputFormat& format, std::string& error)
+{
+    const int container = input.format & SF_FORMAT_TYPEMASK;
+    const int inputSubtype = input.format & SF_FORMAT_SUBMASK;
+    const bool pcmOrFloat = bitsOfSubtype (inputSubtype) > 0 || inputSubtype == SF_FORMAT_PCM_32
+                            || inputSubtype == SF_FORMAT_FLOAT || inputSubtype == SF_FORMAT_DOUBLE;
+
+    int subtype = inputSubtype;
+    // Lossy and companded codecs keep their codec: a bit depth means nothing to them.
+    if (pcmOrFloat && bits != BitDepth::asInput)
+        subtype = bits == BitDepth::int16 ? SF_FORMAT_PCM_16 : bits == BitDepth::int24 ? SF_FORMAT_PCM_24 : SF_FORMAT_FLOAT;
+
+    format.sfFormat = container | subtype | (input.format & SF_FORMAT_ENDMASK);
+    format.quantiseBits = bitsOfSubtype (subtype);
+
+    SF_INFO check {};
+    check.samplerate = input.samplerate;
+    check.channels = input.channels;
+    check.format = format.sfFormat;
+    if (sf_format_check (&check) == SF_FALSE)
+    {
+        error = "this file's container cannot hold the asked sample format (--bits)";
+        return false;
+    }
+    return true;
+}
+
+OutputFile::OutputFile (SNDFILE* f, const OutputFormat& fmt, int ch) : file (f), format (fmt), channels (ch)
+{
+    if (format.quantiseBits > 0)
+        quantiser = std::make_unique<TpdfQuantiser> (format.quantiseBits, 0x5152565244495448ull);
+}
+
+std::unique_ptr<OutputFile> OutputFile::open (int fd, const OutputFormat& format, int sampleRate, int channels,
+                                              const Metadata& metadata, std::string& error)
+{
+    SF_INFO info {};
+    info.samplerate = sampleRate;
+    info.channels = channels;
+    info.format = format.sfFormat;
+    SNDFILE* file = sf_open_fd (fd, SFM_WRITE, &info, SF_FALSE);
+    if (file == nullptr)
+    {
+        error = std::string ("cannot write the output: ") + sf_strerror (nullptr);
+        return nullptr;
+    }
+
+    // Text first: some containers (FLAC, Ogg) take it only before the audio.
+    if (! metadata.broadcastInfo.empty())
+    {
+        SF_BROADCAST_INFO bext {};
+        std::copy (metadata.broadcastInfo.begin(), metadata.broadcastInfo.end(), reinterpret_cast<char*> (&bext));
+        sf_command (file, SFC_SET_BROADCAST_INFO, &bext, sizeof (bext));
+    }
+    for (const auto& [id, text] : metadata.strings)
+        sf_set_string (file, id, text.c_str());
+
+    // Floats beyond full scale stay as they are in a float file and are clipped, not wrapped, in any other.
+    sf_command (file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    return std::unique_ptr<OutputFile> (new OutputFile (file, format, channels));
+}
+
+OutputFile::~OutputFile()
+{
+    if (file != nullptr)
+        sf_close (file);
+}
+
+bool OutputFile::write (const float* interleaved, std::int64_t frames)
+{
+    const auto samples = (std::size_t) (frames * channels);
+    sf_count_t written = 0;
+    if (quantiser != nullptr)
+    {
+        quantised.resize (samples);
+        for (std::size_t i = 0; i < samples; ++i)
+            quantised[i] = (*quantiser) (interleaved[i]);
+        written = sf_writef_int (file, quantised.data(), frames);
+    }
+    else
+    {
+        written = sf_writef_float (file, interleaved, frames);
+    }
+
+    failed = failed || written != frames;
+    return ! failed;
+}
+
+bool OutputFile::close (std::string& error)
+{
+    sf_write_sync (file);
+    const bool ok = ! failed && sf_error (file) == SF_ERR_NO_ERROR;
+    if (! ok)
+        error = std::string ("writing the output failed: ") + sf_strerror (file);
+    if (sf_close (file) != 0 && ok)
+    {
+        error = "writing the output failed while finishing it";
+        file = nullptr;
+        return false;
+    }
+    file = nullptr;
+    return ok;
+}

@@ -1,0 +1,235 @@
+#include "Options.h"
+
+#include "FactoryPresets.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+constexpr int maxJobs = 256;
+
+bool parseNumber (const std::string& text, double& value)
+{
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod (text.c_str(), &end);
+    return errno == 0 && end == text.c_str() + text.size() && std::isfinite (value);
+}
+
+std::string rangeText (const Knob& knob)
+{
+    const auto& r = knob.range;
+    return knob.option + std::string (" takes ") + formatValue (r, r.start) + " to " + formatValue (r, r.end)
+           + knob.unit + " in steps of " + formatValue (r, r.step);
+}
+
+class Parser
+{
+public:
+    explicit Parser (const std::vector<std::string>& a) : args (a) {}
+
+    ParsedOptions run()
+    {
+        while (error.empty() && index < args.size())
+            next();
+
+        if (error.empty())
+            checkOutputs();
+
+        return { std::move (options), std::move (error) };
+    }
+
+private:
+    void next()
+    {
+        const std::string arg = args[index++];
+
+        if (arg == "--" )
+        {
+            while (index < args.size())
+                options.inputs.push_back (args[index++]);
+            return;
+        }
+
+        if (arg.size() < 2 || arg[0] != '-')
+        {
+            options.inputs.push_back (arg);
+            return;
+        }
+
+        // --name=value as well as --name value
+        std::string name = arg;
+        std::optional<std::string> attached;
+        if (const auto eq = arg.find ('='); arg.rfind ("--", 0) == 0 && eq != std::string::npos)
+        {
+            name = arg.substr (0, eq);
+            attached = arg.substr (eq + 1);
+        }
+
+        auto value = [&]() -> std::optional<std::string>
+        {
+            if (attached)
+                return attached;
+            if (index < args.size())
+                return args[index++];
+            error = name + " needs a value";
+            return std::nullopt;
+        };
+
+        auto flag = [&] (bool& target)
+        {
+            if (attached)
+                error = name + " takes no value";
+            target = true;
+        };
+
+        if (name == "-h" || name == "--help") flag (options.help);
+        else if (name == "--version") flag (options.version);
+        else if (name == "-f" || name == "--force") flag (options.force);
+        else if (name == "-q" || name == "--quiet") flag (options.quiet);
+        else if (name == "--sample-peak") flag (options.samplePeak);
+        else if (name == "-o" || name == "--output-file") { if (auto v = value()) setOnce (options.outputFile, *v, name); }
+        else if (name == "-d" || name == "--output-dir") { if (auto v = value()) setOnce (options.outputDir, *v, name); }
+        else if (name == "--preset") { if (auto v = value()) setOnce (options.preset, *v, name); }
+        else if (name == "--plugin") { if (auto v = value()) setOnce (options.plugin, *v, name); }
+        else if (name == "--tube") { if (auto v = value()) parseTube (*v); }
+        else if (name == "--eq") { if (auto v = value()) parseKnob (eqKnob, *v, options.eq); }
+        else if (name == "--input") { if (auto v = value()) parseKnob (inputKnob, *v, options.inputDb); }
+        else if (name == "--output") { if (auto v = value()) parseKnob (outputKnob, *v, options.outputDb); }
+        else if (name == "--bits") { if (auto v = value()) parseBits (*v); }
+        else if (name == "-j" || name == "--jobs") { if (auto v = value()) parseJobs (*v); }
+        else
+            error = "unknown option " + name + " (see --help)";
+    }
+
+    void setOnce (std::string& target, const std::string& value, const std::string& name)
+    {
+        if (! target.empty())
+            error = name + " given twice";
+        else if (value.empty())
+            error = name + " needs a value";
+        else
+            target = value;
+    }
+
+    void parseTube (const std::string& v)
+    {
+        if (v == "on")
+            options.tube = true;
+        else if (v == "off")
+            options.tube = false;
+        else
+            error = "--tube takes on or off, not '" + v + "'";
+    }
+
+    void parseKnob (const Knob& knob, const std::string& v, std::optional<float>& target)
+    {
+        double value = 0.0;
+        const auto& r = knob.range;
+        if (! parseNumber (v, value) || value < r.start || value > r.end)
+        {
+            error = rangeText (knob) + ", not '" + v + "'";
+            return;
+        }
+
+        const float snapped = snapToGrid (r, (float) value);
+        target = snapped;
+        if (std::fabs ((double) snapped - value) > 1.0e-6)
+            options.snapped.push_back (std::string (knob.panelName) + " " + v + " snapped to " + formatValue (r, snapped)
+                                       + knob.unit + " (the plug-in's steps of " + formatValue (r, r.step) + ")");
+    }
+
+    void parseBits (const std::string& v)
+    {
+        if (v == "16") options.bits = BitDepth::int16;
+        else if (v == "24") options.bits = BitDepth::int24;
+        else if (v == "32f") options.bits = BitDepth::float32;
+        else error = "--bits takes 16, 24 or 32f, not '" + v + "'";
+    }
+
+    void parseJobs (const std::string& v)
+    {
+        char* end = nullptr;
+        errno = 0;
+        const long n = std::strtol (v.c_str(), &end, 10);
+        if (v.empty() || errno != 0 || end != v.c_str() + v.size() || n < 1 || n > maxJobs)
+            error = "--jobs takes a whole number from 1 to " + std::to_string (maxJobs) + ", not '" + v + "'";
+        else
+            options.jobs = (int) n;
+    }
+
+    void checkOutputs()
+    {
+        if (options.help || options.version)
+            return;
+        if (! options.outputFile.empty() && ! options.outputDir.empty())
+            error = "give either -o OUTPUT or -d OUTDIR, not both";
+        else if (! options.outputFile.empty() && options.inputs.size() > 1)
+            error = "-o names one output file; with " + std::to_string (options.inputs.size()) + " inputs use -d OUTDIR";
+        else if (! options.inputs.empty() && options.outputFile.empty() && options.outputDir.empty())
+            error = "say where to write: -o OUTPUT (one input) or -d OUTDIR";
+    }
+
+    const std::vector<std::string>& args;
+    std::size_t index = 0;
+    Options options;
+    std::string error;
+};
+} // namespace
+
+ParsedOptions parseOptions (const std::vector<std::string>& arguments)
+{
+    return Parser (arguments).run();
+}
+
+KnobSettings applyKnobOptions (const Options& o, KnobSettings s)
+{
+    s.tube = o.tube.value_or (s.tube);
+    s.eq = o.eq.value_or (s.eq);
+    s.inputDb = o.inputDb.value_or (s.inputDb);
+    s.outputDb = o.outputDb.value_or (s.outputDb);
+    return s;
+}
+
+std::string usageText()
+{
+    std::string presets;
+    for (const auto& p : factoryPresets)
+        presets += std::string ("                       \"") + p.name + "\": " + p.effect + "\n";
+
+    return "Usage: qrv-render [options] INPUT... (-o OUTPUT | -d OUTDIR)\n"
+           "       qrv-render [options] [-d OUTDIR]      (no input: renders the built-in test phrase)\n"
+           "\n"
+           "Processes recordings through the QRV Vocal Preamp VST3 plug-in, as a DAW plays them.\n"
+           "\n"
+           "The panel:\n"
+           "  --tube on|off        the TUBE switch (default on)\n"
+           "  --eq 0..4            depth of the voicing cuts, steps of 0.1 (default 0)\n"
+           "  --input 0..10        input gain in dB, steps of 1 (default 0)\n"
+           "  --output 0..10       output attenuation in dB, steps of 1 (default 0)\n"
+           "  --preset NAME|FILE   a preset by name (factory, or saved in ~/.vst3/presets/Tovren Audio\n"
+           "                       International/QRV Vocal Preamp) or a .vstpreset file; knobs given as well win:\n"
+           + presets +
+           "\n"
+           "Files:\n"
+           "  -o, --output-file F  the output file (one input only)\n"
+           "  -d, --output-dir D   the output folder (made if missing); outputs keep the inputs' names\n"
+           "  --bits 16|24|32f     output sample format (default: as the input); 16 and 24 are dithered\n"
+           "  -f, --force          replace existing outputs (an input is never written over)\n"
+           "  -j, --jobs N         files processed at once, each by a fresh plug-in instance (default: cores)\n"
+           "  -q, --quiet          no progress bar: one line per file\n"
+           "  --sample-peak        report sample peaks (dBFS) instead of true peaks (dBTP): about twice as fast\n"
+           "  --plugin PATH        the VST3 bundle (default ~/.vst3/QRV Vocal Preamp.vst3, else the built one)\n"
+           "  -h, --help           this text\n"
+           "  --version            the version\n"
+           "\n"
+           "Formats: what libsndfile reads (WAV, BWF, RF64, AIFF, FLAC, Ogg, ...), mono or stereo, 8 to 384 kHz.\n"
+           "Each output has its input's format, rate, channels and text metadata. Every file's peak and\n"
+           "integrated loudness (EBU R128) are reported before and after.\n"
+           "Exit status: 0 if every file was rendered, 1 if any failed, 2 for a wrong command line,\n"
+           "128 + the signal's number if interrupted.\n";
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "RenderJob.h"
+
+#include <string>
+#include <vector>
+
+struct PlannedTask
+{
+    RenderTask task;
+    std::string refusal; // set: the file is not rendered, for this reason
+};
+
+struct Plan
+{
+    std::vector<PlannedTask> tasks;
+    std::vector<std::string> notes; // inputs named twice, rendered once
+};
+
+// Pairs every input with its output (-o, or OUTDIR plus the input's name) and refuses, file by
+// file, any output that is an input (by any path or link) or that another input already writes.
+Plan planTasks (const std::vector<std::string>& inputs, const std::string& outputFile, const std::string& outputDir);

@@ -1,0 +1,74 @@
+#include "Presets.h"
+
+#include "FactoryPresets.h"
+
+#include <QRVPresetData.h>
+
+namespace
+{
+juce::String key (const juce::String& name)
+{
+    return name.toLowerCase().removeCharacters (" -_");
+}
+
+bool readPresetFile (const juce::File& file, juce::MemoryBlock& data, std::string& error)
+{
+    if (! file.existsAsFile() || ! file.loadFileAsData (data))
+    {
+        error = "cannot read the preset file " + file.getFullPathName().toStdString();
+        return false;
+    }
+    return true;
+}
+
+juce::File userPresetFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+        .getChildFile (".vst3/presets/Tovren Audio International/QRV Vocal Preamp");
+}
+} // namespace
+
+std::string factoryPresetChoices()
+{
+    std::string choices;
+    for (const auto& p : factoryPresets)
+        choices += (choices.empty() ? "\"" : ", \"") + std::string (p.name) + "\"";
+    return choices;
+}
+
+bool findPreset (const std::string& nameOrFile, juce::MemoryBlock& data, std::string& error)
+{
+    const juce::String text (nameOrFile);
+    if (text.endsWithIgnoreCase (".vstpreset") || text.containsChar ('/'))
+        return readPresetFile (juce::File::getCurrentWorkingDirectory().getChildFile (text), data, error);
+
+    for (const auto& preset : factoryPresets)
+    {
+        if (key (preset.name) != key (text))
+            continue;
+
+        const auto fileName = juce::String (preset.name) + ".vstpreset";
+        for (int i = 0; i < QRVPresetData::namedResourceListSize; ++i)
+        {
+            if (fileName != QRVPresetData::originalFilenames[i])
+                continue;
+            int size = 0;
+            const char* bytes = QRVPresetData::getNamedResource (QRVPresetData::namedResourceList[i], size);
+            data.replaceAll (bytes, (size_t) size);
+            return true;
+        }
+    }
+
+    std::string saved;
+    for (const auto& file : userPresetFolder().findChildFiles (juce::File::findFiles, false, "*.vstpreset"))
+    {
+        if (key (file.getFileNameWithoutExtension()) == key (text))
+            return readPresetFile (file, data, error);
+        saved += ", \"" + file.getFileNameWithoutExtension().toStdString() + "\"";
+    }
+
+    error = "unknown preset '" + nameOrFile + "'; the factory presets are " + factoryPresetChoices()
+            + (saved.empty() ? std::string() : ", and in " + userPresetFolder().getFullPathName().toStdString() + ": " + saved.substr (2))
+            + "; or give a .vstpreset file";
+    return false;
+}

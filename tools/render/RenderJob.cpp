@@ -1,0 +1,120 @@
+#include "RenderJob.h"
+
+#include "SafeOutput.h"
+
+#include <vector>
+
+namespace
+{
+RenderResult failure (std::string reason)
+{
+    RenderResult r;
+    r.reason = std::move (reason);
+    return r;
+}
+
+void deinterleave (const float* in, std::vector<std::vector<float>>& out, int channels, std::int64_t frames)
+{
+    for (int c = 0; c < channels; ++c)
+        for (std::int64_t i = 0; i < frames; ++i)
+            out[(std::size_t) c][(std::size_t) i] = in[i * channels + c];
+}
+
+void interleave (const std::vector<std::vector<float>>& in, float* out, int channels, std::int64_t frames)
+{
+    for (int c = 0; c < channels; ++c)
+        for (std::int64_t i = 0; i < frames; ++i)
+            out[i * channels + c] = in[(std::size_t) c][(std::size_t) i];
+}
+} // namespace
+
+RenderJob::RenderJob (const RenderTask& t, const JobSettings& s) : task (t), settings (s) {}
+RenderJob::~RenderJob() = default;
+
+int RenderJob::sampleRate() const noexcept { return input->info().samplerate; }
+int RenderJob::channels() const noexcept { return input->info().channels; }
+
+std::unique_ptr<RenderJob> RenderJob::open (const RenderTask& task, const JobSettings& settings, std::string& error)
+{
+    std::unique_ptr<RenderJob> job (new RenderJob (task, settings));
+    job->input = InputFile::open (task.input, error);
+    if (job->input == nullptr)
+        return nullptr;
+
+    const auto& info = job->input->info();
+    OutputFormat format;
+    if (! chooseOutputFormat (info, settings.bits, format, error))
+        return nullptr;
+    if (! settings.replace && identify (task.output))
+    {
+        error = task.output + " exists; kept it (--force replaces)";
+        return nullptr;
+    }
+
+    job->temporary = TemporaryOutput::create (task.output, error);
+    if (job->temporary == nullptr)
+        return nullptr;
+    job->output = OutputFile::open (job->temporary->descriptor(), format, info.samplerate, info.channels,
+                                    job->input->metadata(), error);
+    if (job->output == nullptr)
+        return nullptr;
+    return job;
+}
+
+RenderResult RenderJob::run (BlockProcessor& processor, const std::function<void (double)>& onProgress)
+{
+    const auto& info = input->info();
+    const int numChannels = info.channels;
+    LoudnessMeter before (numChannels, info.samplerate, settings.truePeak);
+    LoudnessMeter after (numChannels, info.samplerate, settings.truePeak);
+    std::vector<float> interleaved ((std::size_t) (renderBlockSize * numChannels));
+    std::vector<std::vector<float>> planar ((std::size_t) numChannels, std::vector<float> ((std::size_t) renderBlockSize));
+    float* pointers[2] = { planar[0].data(), planar[(std::size_t) (numChannels - 1)].data() };
+
+    std::int64_t done = 0;
+    for (;;)
+    {
+        if (stopRequested())
+            return failure ("stopped");
+
+        const auto got = input->read (interleaved.data(), renderBlockSize);
+        if (got < 0)
+            return failure ("cannot decode it after " + std::to_string (done) + " frames: " + input->lastError());
+        if (got == 0)
+            break;
+
+        before.add (interleaved.data(), got);
+        deinterleave (interleaved.data(), planar, numChannels, got);
+        processor.process (pointers, numChannels, (int) got);
+        interleave (planar, interleaved.data(), numChannels, got);
+        after.add (interleaved.data(), got);
+
+        std::string error;
+        if (! output->write (interleaved.data(), got))
+        {
+            output->close (error);
+            return failure (error);
+        }
+        done += got;
+        if (info.frames > 0)
+            onProgress ((double) done / (double) info.frames);
+    }
+
+    // A header that promises more audio than the file holds is a cut-off file, not a short take.
+    if (info.frames > 0 && done < info.frames)
+        return failure ("it is cut off: " + std::to_string (done) + " of the " + std::to_string (info.frames)
+                        + " frames its header announces");
+
+    std::string error;
+    if (! output->close (error) || ! temporary->commit (settings.replace, error))
+        return failure (error);
+
+    RenderResult r;
+    r.ok = true;
+    r.before = { before.peakDb(), before.integratedLufs() };
+    r.after = { after.peakDb(), after.integratedLufs() };
+    r.truePeak = settings.truePeak;
+    r.frames = done;
+    r.sampleRate = info.samplerate;
+    return r;
+}

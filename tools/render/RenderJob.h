@@ -1,0 +1,69 @@
+#pragma once
+
+#include "AudioFile.h"
+#include "Loudness.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// The plug-in as a render job sees it: prepared for a file's rate and channels, then fed blocks.
+class BlockProcessor
+{
+public:
+    virtual ~BlockProcessor() = default;
+    virtual bool prepare (double sampleRate, int channels, int maxBlockSize, std::string& error) = 0;
+    virtual void process (float* const* channels, int numChannels, int numSamples) = 0;
+};
+
+struct RenderTask
+{
+    std::string input;
+    std::string output;
+};
+
+struct RenderResult
+{
+    bool ok = false;
+    std::string reason; // why not, when not ok
+    Levels before {}, after {};
+    std::int64_t frames = 0;
+    int sampleRate = 0;
+    bool truePeak = true;
+};
+
+inline constexpr int renderBlockSize = 4096;
+
+struct JobSettings
+{
+    BitDepth bits = BitDepth::asInput;
+    bool replace = false;  // an existing output may be replaced
+    bool truePeak = true;  // else sample peak, which costs far less
+};
+
+class TemporaryOutput;
+
+// One file: opened and checked first (its input readable and mono or stereo, its output format
+// possible, its temporary output created), then streamed through a processor prepared for its rate
+// and channels into the temporary file, which is renamed into place only when every frame was
+// read, processed and written. A stop request ends it early and leaves nothing behind.
+class RenderJob
+{
+public:
+    static std::unique_ptr<RenderJob> open (const RenderTask& task, const JobSettings& settings, std::string& error);
+    ~RenderJob();
+
+    int sampleRate() const noexcept;
+    int channels() const noexcept;
+
+    RenderResult run (BlockProcessor& preparedProcessor, const std::function<void (double)>& onProgress);
+
+private:
+    RenderJob (const RenderTask&, const JobSettings&);
+
+    RenderTask task;
+    JobSettings settings;
+    std::unique_ptr<InputFile> input;
+    std::unique_ptr<TemporaryOutput> temporary; // declared before output: closed after it
+    std::unique_ptr<OutputFile> output;
+};

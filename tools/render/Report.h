@@ -1,0 +1,9 @@
+#pragma once
+
+#include "RenderJob.h"
+
+#include <string>
+
+// The one line a file ends with, e.g.
+// "ok     take1.wav -> out/take1.wav  true peak -6.1 -> -3.2 dBTP  loudness -23.0 -> -19.8 LUFS  (12.3 s of audio, 140x real time)"
+std::string resultLine (const RenderTask& task, const RenderResult& result, double wallSeconds);
