@@ -208,7 +208,7 @@ protected:
 
         const auto recording = workFolder().getChildFile ("recording.wav");
         recording.deleteFile();
-        SpawnedProcess recorder ({ "jack-record", "-n", "2", "-t", "2", "-p", clientName + ":audio_out_%d",
+        SpawnedProcess recorder ({ "jack-record", "-b", "32768", "-n", "2", "-t", "2", "-p", clientName + ":audio_out_%d",
                                    recording.getFullPathName().toStdString() },
                                  logFile());
         if (! waitForPorts ("jack-record", 5.0))
