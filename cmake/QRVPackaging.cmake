@@ -61,13 +61,21 @@ function(qrv_gzip source output)
         COMMAND gzip -9n -c "${source}" > "${output}"
         DEPENDS "${source}" VERBATIM)
 endfunction()
-qrv_gzip("${QRV_PACKAGING_DIR}/qrv-vocal-preamp.1" "${QRV_PACKAGING_BINARY_DIR}/qrv-vocal-preamp.1.gz")
+# A manual page for every program installed.
+set(QRV_MANUAL_PAGES qrv-vocal-preamp)
+if(TARGET qrv-render)
+    list(APPEND QRV_MANUAL_PAGES qrv-render)
+endif()
+set(QRV_PACKAGING_FILES "${QRV_PACKAGING_BINARY_DIR}/changelog.gz")
 qrv_gzip("${QRV_PACKAGING_DIR}/debian/changelog" "${QRV_PACKAGING_BINARY_DIR}/changelog.gz")
+foreach(page IN LISTS QRV_MANUAL_PAGES)
+    qrv_gzip("${QRV_PACKAGING_DIR}/${page}.1" "${QRV_PACKAGING_BINARY_DIR}/${page}.1.gz")
+    list(APPEND QRV_PACKAGING_FILES "${QRV_PACKAGING_BINARY_DIR}/${page}.1.gz")
+    install(FILES "${QRV_PACKAGING_BINARY_DIR}/${page}.1.gz" DESTINATION share/man/man1 COMPONENT product)
+endforeach()
 # In the default build too: the packaging tests install from the build tree.
-add_custom_target(qrv_packaging_files ALL DEPENDS
-    "${QRV_PACKAGING_BINARY_DIR}/qrv-vocal-preamp.1.gz" "${QRV_PACKAGING_BINARY_DIR}/changelog.gz")
+add_custom_target(qrv_packaging_files ALL DEPENDS ${QRV_PACKAGING_FILES})
 add_dependencies(qrv_dist qrv_packaging_files)
-install(FILES "${QRV_PACKAGING_BINARY_DIR}/qrv-vocal-preamp.1.gz" DESTINATION share/man/man1 COMPONENT product)
 
 # The licence in Debian's machine-readable format, with the full AGPL text (Debian keeps no copy
 # of it in /usr/share/common-licenses), and the changelog.

@@ -8,7 +8,7 @@ expected_files() {
   {
     (cd "$vst3" && find . -type f -printf "lib/vst3/$(basename "$vst3")/%P\n")
     [ -z "$lv2" ] || (cd "$lv2" && find . -type f -printf "lib/lv2/$(basename "$lv2")/%P\n")
-    for program in "$@"; do echo "bin/$program"; done
+    for program in "$@"; do echo "bin/$program"; echo "share/man/man1/$program.1.gz"; done
     for preset in "$source"/resources/presets/*.vstpreset; do
       [ -e "$preset" ] || continue
       echo "share/vst3/presets/Tovren Audio International/QRV Vocal Preamp/$(basename "$preset")"
@@ -16,7 +16,6 @@ expected_files() {
     echo share/applications/qrv-vocal-preamp.desktop
     echo share/icons/hicolor/48x48/apps/qrv-vocal-preamp.png
     echo share/icons/hicolor/256x256/apps/qrv-vocal-preamp.png
-    echo share/man/man1/qrv-vocal-preamp.1.gz
     echo share/doc/qrv-vocal-preamp/copyright
     echo share/doc/qrv-vocal-preamp/changelog.gz
   } | LC_ALL=C sort
