@@ -39,10 +39,14 @@ void* operator new (std::size_t size) { return allocate (size); }
 void* operator new[] (std::size_t size) { return allocate (size); }
 void operator delete (void* p) noexcept { release (p); }
 void operator delete[] (void* p) noexcept { release (p); }
-#if defined(__cpp_sized_deallocation) // clang 14 leaves sized deallocation off in C++17: none is declared or called
+// Clang leaves sized deallocation off in C++17, and <new> then declares neither of these two; the test
+// library, built by GCC, calls them all the same.
+#if ! defined(__cpp_sized_deallocation)
+void operator delete (void* p, std::size_t) noexcept;
+void operator delete[] (void* p, std::size_t) noexcept;
+#endif
 void operator delete (void* p, std::size_t) noexcept { release (p); }
 void operator delete[] (void* p, std::size_t) noexcept { release (p); }
-#endif
 
 using namespace qrvtest;
 
