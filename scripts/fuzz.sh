@@ -27,10 +27,16 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus" "$findings"
 
   echo "fuzz: $target for ${seconds} s (at most ${per_input} s per input)"
-  # The first folder collects new inputs; the kept seeds and regressions are read only.
+  # The first folder collects new inputs; the kept seeds and regressions are read only. A target
+  # with no kept regression yet has no folder for them (git keeps no empty folder), and libFuzzer
+  # stops at a folder that does not exist.
+  kept=()
+  for folder in "$inputs/seeds/$target" "$inputs/regressions/$target"; do
+    [ -d "$folder" ] && kept+=("$folder")
+  done
   if ! "$binary" -max_total_time="$seconds" -timeout="$per_input" -rss_limit_mb=2048 -max_len=16384 \
        -print_final_stats=1 -artifact_prefix="$findings/" \
-       "$corpus" "$inputs/seeds/$target" "$inputs/regressions/$target" 2>"$tree/fuzz-$target.log"; then
+       "$corpus" "${kept[@]}" 2>"$tree/fuzz-$target.log"; then
     status=1
   fi
   grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|==[0-9]+== ?ERROR|SUMMARY|Done)' "$tree/fuzz-$target.log" || true
