@@ -1,12 +1,16 @@
 #include "Progress.h"
 
+#include <algorithm>
 #include <cstdio>
+
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace
 {
 std::string bar (double fraction, int width)
 {
-    const int filled = (int) (fraction * width + 0.5);
+    const int filled = (int) (std::clamp (fraction, 0.0, 1.0) * width + 0.5);
     return "[" + std::string ((std::size_t) filled, '#') + std::string ((std::size_t) (width - filled), '.') + "]";
 }
 
@@ -18,13 +22,58 @@ std::string clock (double seconds)
     return text;
 }
 
+// Padded to the width, or its end kept behind "..." (the end tells takes apart).
 std::string shortName (const std::string& name, std::size_t width)
 {
     if (name.size() <= width)
         return name + std::string (width - name.size(), ' ');
+    if (width <= 3)
+        return name.substr (name.size() - width);
     return "..." + name.substr (name.size() - (width - 3));
 }
+
+std::string percent (double fraction)
+{
+    char text[16];
+    std::snprintf (text, sizeof (text), "%3d%%", (int) (std::clamp (fraction, 0.0, 1.0) * 100.0));
+    return text;
+}
+
+// Full-width bars on a terminal of 80 columns; narrower ones get shorter bars, then none.
+constexpr int widestBar = 30, narrowestBar = 5, widestName = 32, narrowestName = 12;
 } // namespace
+
+std::string fileProgressLine (const std::string& name, double fraction, int columns)
+{
+    const int room = std::max (columns - 1, 0);
+    const auto done = percent (fraction);
+    const int nameWidth = std::clamp ((room - 10) / 2, 0, widestName);
+    // A name cut to a few letters tells nothing: below that, the name takes the bar's place.
+    const int barWidth = nameWidth >= narrowestName ? std::min (widestBar, room - 10 - nameWidth) : 0;
+
+    const auto line = barWidth >= narrowestBar
+                          ? "  " + shortName (name, (std::size_t) nameWidth) + " " + bar (fraction, barWidth) + " " + done
+                          : "  " + shortName (name, (std::size_t) std::max (room - 7, 0)) + " " + done;
+    return line.substr (0, (std::size_t) room);
+}
+
+std::string batchProgressLine (std::size_t done, std::size_t total, double fraction,
+                               const std::string& timeLeft, int columns)
+{
+    const int room = std::max (columns - 1, 0);
+    const auto count = "  " + std::to_string (done) + " of " + std::to_string (total) + " files ";
+    const auto tail = percent (fraction) + "  " + timeLeft;
+    const int barWidth = std::min (widestBar, room - (int) (count.size() + 3 + tail.size()));
+
+    const auto line = barWidth >= narrowestBar ? count + bar (fraction, barWidth) + " " + tail : count + tail;
+    return line.substr (0, (std::size_t) room);
+}
+
+int terminalColumns (int fd)
+{
+    winsize size {};
+    return ::ioctl (fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? (int) size.ws_col : 80;
+}
 
 Progress::Progress (std::size_t totalFiles, int slots, bool showBars)
     : total (totalFiles), running ((std::size_t) slots), bars (showBars)
@@ -99,19 +148,21 @@ void Progress::drawBars()
     if (! bars)
         return;
 
+    // Asked on every draw, so a terminal resized during a run gets lines that fit it.
+    const int columns = terminalColumns (STDERR_FILENO);
+
     for (const auto& r : running)
     {
         if (! r.active)
             continue;
-        const double f = r.fraction.load (std::memory_order_relaxed);
-        std::fprintf (stderr, "  %s %s %3d%%\n", shortName (r.name, 32).c_str(), bar (f, 30).c_str(), (int) (f * 100.0));
+        std::fprintf (stderr, "%s\n", fileProgressLine (r.name, r.fraction.load (std::memory_order_relaxed), columns).c_str());
         ++drawnLines;
     }
 
     const double f = overallFraction();
     const double elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - began).count();
     const std::string left = f > 0.01 ? clock (elapsed * (1.0 - f) / f) + " left" : "estimating";
-    std::fprintf (stderr, "  %zu of %zu files %s %3d%%  %s\n", done, total, bar (f, 30).c_str(), (int) (f * 100.0), left.c_str());
+    std::fprintf (stderr, "%s\n", batchProgressLine (done, total, f, left, columns).c_str());
     ++drawnLines;
     std::fflush (stderr);
 }

@@ -7,6 +7,15 @@
 #include <string>
 #include <vector>
 
+// The display's lines, fitted to a terminal `columns` wide. They stop short of the last column:
+// a terminal wraps a line that reaches it, and the bars could then no longer be cleared.
+std::string fileProgressLine (const std::string& name, double fraction, int columns);
+std::string batchProgressLine (std::size_t done, std::size_t total, double fraction,
+                               const std::string& timeLeft, int columns);
+
+// The width of the terminal on a file descriptor; 80 when it cannot be told.
+int terminalColumns (int fd);
+
 // What the user sees while files render: on a terminal, a bar per running file and one for the
 // whole batch with the time left; otherwise (or quiet) only the one line each file ends with.
 class Progress
