@@ -300,6 +300,8 @@ TEST (DamagedStoredValues, NeverReachAParameter)
         { "beyond float clamps input", ParameterIDs::input, -1.0e300, 0.0f },
         { "just beyond float clamps scale down", ParameterIDs::scale, -1.0e39, 0.65f },
         { "a legal value still snaps", ParameterIDs::mix, 2.34, 2.3f },
+        { "a text whose exponent overflows an int keeps output", ParameterIDs::output, "1e99999999999", 5.0f },
+        { "a text whose negative exponent overflows an int is 0", ParameterIDs::input, "7e-99999999999", 0.0f },
     };
 
     for (const auto& c : cases)
