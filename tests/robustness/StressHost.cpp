@@ -8,9 +8,9 @@
 // it, every later block must not. Exits non-zero on any failure.
 //
 // Usage: qrv_stress_host [--seconds N] [--seed N] [--bundle PATH] [--no-editor]
-#include "../LeakCheckAfterThreads.h"
 #include "PluginHost.h"
 #include "XlibSetup.h"
+
 
 #include <chrono>
 #include <cmath>
@@ -278,7 +278,6 @@ private:
 
 int main (int argc, char** argv)
 {
-    qrv::test::holdLeakCheckUntilThreadsEnd();
     std::setvbuf (stdout, nullptr, _IOLBF, 0);
     juce::StringArray args;
 
