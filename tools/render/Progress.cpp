@@ -41,19 +41,24 @@ std::string percent (double fraction)
 
 // Full-width bars on a terminal of 80 columns; narrower ones get shorter bars, then none.
 constexpr int widestBar = 30, narrowestBar = 5, widestName = 32, narrowestName = 12;
+
+// A file's line besides its name: the indent, a space, the percentage ("100%"), and with a bar a
+// space more and the bar's two brackets.
+constexpr int besideName = 2 + 1 + 4;
+constexpr int besideNameAndBar = besideName + 1 + 2;
 } // namespace
 
 std::string fileProgressLine (const std::string& name, double fraction, int columns)
 {
     const int room = std::max (columns - 1, 0);
     const auto done = percent (fraction);
-    const int nameWidth = std::clamp ((room - 10) / 2, 0, widestName);
+    const int nameWidth = std::clamp ((room - besideNameAndBar) / 2, 0, widestName);
     // A name cut to a few letters tells nothing: below that, the name takes the bar's place.
-    const int barWidth = nameWidth >= narrowestName ? std::min (widestBar, room - 10 - nameWidth) : 0;
+    const int barWidth = nameWidth >= narrowestName ? std::min (widestBar, room - besideNameAndBar - nameWidth) : 0;
 
     const auto line = barWidth >= narrowestBar
                           ? "  " + shortName (name, (std::size_t) nameWidth) + " " + bar (fraction, barWidth) + " " + done
-                          : "  " + shortName (name, (std::size_t) std::max (room - 7, 0)) + " " + done;
+                          : "  " + shortName (name, (std::size_t) std::max (room - besideName, 0)) + " " + done;
     return line.substr (0, (std::size_t) room);
 }
 
