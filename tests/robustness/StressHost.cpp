@@ -11,7 +11,6 @@
 #include "PluginHost.h"
 #include "XlibSetup.h"
 
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>

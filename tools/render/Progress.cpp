@@ -42,10 +42,11 @@ std::string percent (double fraction)
 // Full-width bars on a terminal of 80 columns; narrower ones get shorter bars, then none.
 constexpr int widestBar = 30, narrowestBar = 5, widestName = 32, narrowestName = 12;
 
-// A file's line besides its name: the indent, a space, the percentage ("100%"), and with a bar a
-// space more and the bar's two brackets.
+// A bar takes a space and its two brackets besides its width. A file's line holds, besides its
+// name: the indent, a space and the percentage ("100%"), and the bar's share when it has one.
+constexpr int aroundBar = 1 + 2;
 constexpr int besideName = 2 + 1 + 4;
-constexpr int besideNameAndBar = besideName + 1 + 2;
+constexpr int besideNameAndBar = besideName + aroundBar;
 } // namespace
 
 std::string fileProgressLine (const std::string& name, double fraction, int columns)
@@ -68,7 +69,7 @@ std::string batchProgressLine (std::size_t done, std::size_t total, double fract
     const int room = std::max (columns - 1, 0);
     const auto count = "  " + std::to_string (done) + " of " + std::to_string (total) + " files ";
     const auto tail = percent (fraction) + "  " + timeLeft;
-    const int barWidth = std::min (widestBar, room - (int) (count.size() + 3 + tail.size()));
+    const int barWidth = std::min (widestBar, room - (int) count.size() - aroundBar - (int) tail.size());
 
     const auto line = barWidth >= narrowestBar ? count + bar (fraction, barWidth) + " " + tail : count + tail;
     return line.substr (0, (std::size_t) room);

@@ -17,13 +17,15 @@ void* keptBlocks[maxBlocks]; // still reachable at exit: they are not leaks
 
 int main (int argc, char** argv)
 {
-    if (argc != 3 || std::atoi (argv[2]) < 0 || std::atoi (argv[2]) > maxBlocks)
+    const int blocks = argc == 3 ? std::atoi (argv[2]) : -1;
+
+    if (blocks < 0 || blocks > maxBlocks)
     {
         std::fprintf (stderr, "usage: %s MODULE N (0 to %d)\n", argv[0], maxBlocks);
         return 2;
     }
 
-    for (int i = 0; i < std::atoi (argv[2]); ++i)
+    for (int i = 0; i < blocks; ++i)
         keptBlocks[i] = std::malloc (100);
 
     void* module = dlopen (argv[1], RTLD_NOW);
