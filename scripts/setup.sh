@@ -20,7 +20,8 @@ packages=(
   clang libclang-rt-14-dev lld-14 gnuplot-nox
   lv2-dev sordi lilv-utils jalv jackd2 jack-tools
   libjack-jackd2-dev x11-utils lintian desktop-file-utils
-  libsndfile1-dev libebur128-dev
+  libsndfile1-dev libebur128-dev libxxhash-dev
+  sox libsox-fmt-mp3 parallel
 )
 
 missing=()

@@ -19,6 +19,8 @@ std::string resultLine (const RenderTask& task, const RenderResult& r, double wa
 {
     if (! r.ok)
         return "FAILED " + task.input + ": " + r.reason;
+    if (r.skipped)
+        return "done   " + task.input + " -> " + task.output + "  (already done; skipped)";
 
     const double audioSeconds = r.sampleRate > 0 ? (double) r.frames / r.sampleRate : 0.0;
     char timing[96];
@@ -29,5 +31,5 @@ std::string resultLine (const RenderTask& task, const RenderResult& r, double wa
            + (r.truePeak ? "  true peak " : "  peak ") + level (r.before.peakDb) + " -> " + level (r.after.peakDb)
            + (r.truePeak ? " dBTP" : " dBFS")
            + "  loudness " + level (r.before.loudnessLufs) + " -> " + level (r.after.loudnessLufs) + " LUFS  "
-           + timing;
+           + timing + (r.encoding.empty() ? "" : "  " + r.encoding);
 }
