@@ -356,6 +356,13 @@ TEST (RenderBatches, TheReportHasALineForEveryInputWithWhatWasPrinted)
         EXPECT_FALSE (fs::exists (dir / "fresh/b.wav")) << r.report;
     }
     EXPECT_EQ (readBytes (dir / "b.wav"), inputBefore);
+
+    // A report that fills the disk is warned of; the batch goes on to its end. (The limit holds
+    // for the program's own printed lines too, so only the first of them is looked at here.)
+    const auto full = runRender ({ dir / "a.wav", dir / "b.wav", "-d", dir / "full", "--report", dir / "full.jsonl" }, 64);
+    EXPECT_EQ (full.exitCode, 1);
+    EXPECT_EQ (countOf (full.err, "qrv-render: warning: cannot write the report"), 1u) << full.err;
+    EXPECT_TRUE (fs::is_empty (dir / "full")) << "no partial output";
 }
 
 TEST (RenderBatches, RefusesABadListBeforeTouchingAnyFile)

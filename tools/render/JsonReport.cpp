@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <iostream>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -86,7 +87,13 @@ void JsonReport::write (const RenderTask& task, const RenderResult& result, doub
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
+        {
+            // Said once: the render goes on, its printed lines still tell everything.
+            if (! failed)
+                std::cerr << "qrv-render: warning: cannot write the report: " << std::strerror (errno) << "\n";
+            failed = true;
             return;
+        }
         written += (std::size_t) n;
     }
 }

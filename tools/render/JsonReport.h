@@ -28,6 +28,7 @@ private:
     JsonReport (int fd, juce::var settings);
     int fd;
     juce::var settings;
+    bool failed = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (JsonReport)
 };
