@@ -248,6 +248,11 @@ std::string usageText()
            "                       quality level 0..10, 10 the best (variable); default: about the input's rate\n"
            "  -j, --jobs N         files processed at once, each by a fresh plug-in instance (default: cores)\n"
            "  -q, --quiet          no progress bar: one line per file\n"
+
+           "  --sample-peak        report sample peaks (dBFS) instead of true peaks (dBTP): about twice as fast\n"
+           "  --plugin PATH        the VST3 bundle (default ~/.vst3/QRV Vocal Preamp.vst3, else the built one)\n"
+           "  -h, --help           this text\n"
+           "  --version            the version\n"
            "\n"
            "Large batches:\n"
            "  --files-from FILE    more inputs, one path a line (FILE - : standard input); with -d only\n"
@@ -255,14 +260,10 @@ std::string usageText()
            "  --shard K/N          render only part K of N of the inputs (1 <= K <= N): N runs with the same\n"
            "                       inputs and K = 1..N render each input once, split by the inputs' names\n"
            "  --report FILE        append one JSON object a line per input (JSON Lines), as each file ends\n"
-           "  --sample-peak        report sample peaks (dBFS) instead of true peaks (dBTP): about twice as fast\n"
-           "  --plugin PATH        the VST3 bundle (default ~/.vst3/QRV Vocal Preamp.vst3, else the built one)\n"
-           "  -h, --help           this text\n"
-           "  --version            the version\n"
            "\n"
            "Formats: what libsndfile reads (WAV, BWF, RF64, AIFF, FLAC, Ogg, MP3, ...), mono or stereo, 8 to 384 kHz.\n"
            "Each output has its input's format, rate, channels and text metadata. Every file's peak and\n"
            "integrated loudness (EBU R128) are reported before and after.\n"
-           "Exit status: 0 if every file was rendered, 1 if any failed, 2 for a wrong command line,\n"
-           "128 + the signal's number if interrupted.\n";
+           "Exit status: 0 if every file was rendered (or, with --skip-done, already done), 1 if any failed,\n"
+           "2 for a wrong command line, 128 + the signal's number if interrupted.\n";
 }
