@@ -36,11 +36,16 @@ Designation: http://lv2plug.in/ns/lv2core#enabled
 TABLE
 ! grep -qi midi "$work/info.txt" || fail "lv2info mentions MIDI"
 
+# The presets by name: "Default" and the four factory presets, each once.
+presets="$(sed -n '/^[[:space:]]*Presets:/,/^[[:space:]]*$/p' "$work/info.txt" | sed '1d; /^[[:space:]]*$/d; s/^[[:space:]]*//' | sort)"
+expected_presets="$(printf '%s\n' "Broadcast Presence" "Clean Reference" "De-boomed Close Mic" "Default" "Gentle Warmth")"
+[ "$presets" = "$expected_presets" ] || fail "lv2info lists the presets: $(echo $presets), not $(echo $expected_presets)"
+
 port_count="$(grep -cE '^[[:space:]]+Port [0-9]+:' "$work/info.txt" || true)"
 [ "$port_count" -eq 9 ] || fail "lv2info lists $port_count ports, not 9"
 
 if [ "$failed" -ne 0 ]; then cat "$work/info.txt"; exit 1; fi
-echo "lv2ls/lv2info: found $uri, 9 ports"
+echo "lv2ls/lv2info: found $uri, 9 ports, 5 presets"
 
 # The parameters: label, minimum, maximum, default and type, as in the VST3.
 sordi "$work"/lv2/*.lv2/dsp.ttl > "$work/dsp.nt"
