@@ -3,6 +3,7 @@
 // jack-record, with parameters set on jalv's command line.
 
 #include "SpawnedProcess.h"
+#include "WorkFolder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -26,12 +27,7 @@ const std::string clientName = "qrvfx";
 
 juce::File workFolder()
 {
-    static const auto folder = [] {
-        auto f = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getChildFile ("qrv-jalv-" + juce::String (getpid()));
-        f.createDirectory();
-        return f;
-    }();
+    static const auto folder = makeWorkFolder ("qrv-jalv-");
     return folder;
 }
 
@@ -49,18 +45,6 @@ void writeTone (const juce::File& file)
     std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), sampleRate, 2, 32, {}, 0));
     ASSERT_NE (writer, nullptr);
     writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
-}
-
-juce::AudioBuffer<float> readRecording (const juce::File& file)
-{
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (file), true));
-    if (reader == nullptr)
-        return {};
-
-    juce::AudioBuffer<float> buffer (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
-    reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
-    return buffer;
 }
 
 // The steady middle half of the tone in a recording (left channel): its start and end, where
@@ -177,12 +161,7 @@ protected:
     {
         delete server;
         server = nullptr;
-
-        // The tools' log and the recordings stay for a look when something failed.
-        if (const auto* suite = ::testing::UnitTest::GetInstance()->current_test_suite(); suite != nullptr && suite->Failed())
-            std::printf ("kept %s\n", workFolder().getFullPathName().toRawUTF8());
-        else
-            workFolder().deleteRecursively();
+        removeWorkFolderUnlessFailed (workFolder());
     }
 
     // Runs the plug-in in jalv with the given control settings, plays the tone through it and
@@ -219,7 +198,7 @@ protected:
                                10.0, logFile()),
                    0);
         EXPECT_EQ (recorder.waitForExit (10.0), 0);
-        return readRecording (recording);
+        return readWavFile (recording);
     }
 
     static SpawnedProcess* server;
