@@ -162,6 +162,11 @@ install_from() {
   for rel in "${staged[@]}"; do item "$rel"; done | uniq | sed 's/^/  /'
   for dest in "${kept[@]}"; do echo "  Kept your $(tilde "$dest") as it is (the shipped one: packaging/$(basename "$dest"))."; done
   echo "  (list of files: $(tilde "$manifest"); scripts/uninstall.sh removes them)"
+  if printf '%s\n' "${staged[@]}" | grep -q '^share/pipewire/'; then
+    echo "  The \"QRV Vocal Preamp\" microphone for every app (PipeWire) is not turned on. To turn it on:"
+    echo "    systemctl --user enable --now qrv-vocal-preamp-mic   # now and at every login"
+    echo "    pipewire -c qrv-vocal-preamp-mic.conf                 # until Ctrl+C"
+  fi
   case ":$PATH:" in
     *":$HOME/.local/bin:"*) ;;
     *) echo "  Note: ~/.local/bin is not on your PATH; start the app as ~/.local/bin/qrv-vocal-preamp or from the menu." ;;
