@@ -39,9 +39,10 @@ juce::AudioProcessorParameter* parameterOf (juce::AudioPluginInstance& plugin, F
     if (format == Format::vst3)
         return PluginHost::findParameter (plugin, row.vst3Id);
 
+    // The LV2's knobs are control ports, which the host layer names "sym:" and their symbols.
     for (auto* parameter : plugin.getParameters())
         if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
-            if (hosted->getParameterID().endsWith (juce::String (":") + row.id))
+            if (hosted->getParameterID() == juce::String ("sym:") + row.id)
                 return parameter;
 
     return nullptr;
@@ -66,13 +67,16 @@ Settings valuesOf (juce::AudioPluginInstance& plugin, Format format)
     return values;
 }
 
-// Prepares the plug-in and runs `numBlocks` blocks of a deterministic voice-like signal through it
-// in stereo; returns everything it produced.
-juce::AudioBuffer<float> render (juce::AudioPluginInstance& plugin, double sampleRate, int preparedBlockSize,
-                                 int blockSize, int numBlocks)
+// Prepares the plug-in, sets the knobs and runs `numBlocks` blocks of a deterministic voice-like
+// signal through it in stereo; returns everything it produced. The knobs are set after preparing,
+// as hosts do: the framework's LV2 host layer prepares a new instance from the old one's saved
+// state, port values included, and so drops control port values set but not yet run.
+juce::AudioBuffer<float> render (juce::AudioPluginInstance& plugin, Format format, const Settings& settings,
+                                 double sampleRate, int preparedBlockSize, int blockSize, int numBlocks)
 {
     plugin.setBusesLayout ({ { juce::AudioChannelSet::stereo() }, { juce::AudioChannelSet::stereo() } });
     plugin.prepareToPlay (sampleRate, preparedBlockSize);
+    apply (plugin, format, settings);
 
     juce::AudioBuffer<float> all (2, blockSize * numBlocks), block (2, blockSize);
     juce::MidiBuffer midi;
@@ -214,8 +218,7 @@ TEST (Lv2HostLayer, OutputEqualsTheVst3sSampleForSample)
         {
             auto plugin = loadPlugin (format, c.sampleRate, c.preparedBlockSize);
             ASSERT_NE (plugin, nullptr);
-            apply (*plugin, format, c.settings);
-            outputs[format == Format::lv2 ? 1 : 0] = render (*plugin, c.sampleRate, c.preparedBlockSize, c.blockSize, 8);
+            outputs[format == Format::lv2 ? 1 : 0] = render (*plugin, format, c.settings, c.sampleRate, c.preparedBlockSize, c.blockSize, 8);
         }
 
         const auto& vst3 = outputs[0];
@@ -275,5 +278,20 @@ TEST (Lv2HostLayer, StateWrittenByOneFormatLoadsInTheOther)
     const auto intoLv2 = SessionState::lv2WithProcessorState (freshLv2, componentBytes);
     lv2->setStateInformation (intoLv2.getData(), static_cast<int> (intoLv2.getSize()));
     exchangeWithPlugin (*lv2);
-    expectSettings (valuesOf (*lv2, Format::lv2), changedSettings);
+
+    // The host's knobs show the session's port values (here a fresh session's defaults); the
+    // plug-in holds the VST3's values, stores them beside its state and stores the VST3's bytes.
+    juce::MemoryBlock resaved;
+    lv2->getStateInformation (resaved);
+    EXPECT_EQ (SessionState::lv2ProcessorState (resaved), juce::MemoryBlock (componentBytes.getData(), processorBytes.getSize()));
+
+    // Switch off, mix 2.3, input 7, output 3, scale 1.0, in the parameters' own units.
+    const std::pair<const char*, float> held[] { { "preampEnabled", 0.0f }, { "mix", 2.3f }, { "input", 7.0f },
+                                                 { "output", 3.0f }, { "scale", 1.0f } };
+    for (const auto& [id, value] : held)
+    {
+        const auto stored = SessionState::lv2StoredValue (resaved, id);
+        ASSERT_TRUE (stored.has_value()) << id;
+        EXPECT_NEAR (*stored, value, 1.0e-6f) << id;
+    }
 }

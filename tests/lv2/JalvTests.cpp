@@ -3,6 +3,7 @@
 // jack-record, with parameters set on jalv's command line.
 
 #include "SpawnedProcess.h"
+#include "WavFile.h"
 #include "WorkFolder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -40,11 +41,7 @@ void writeTone (const juce::File& file)
         for (int channel = 0; channel < 2; ++channel)
             tone.setSample (channel, n, toneLevel * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * toneHz * n / sampleRate)));
 
-    file.deleteFile();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), sampleRate, 2, 32, {}, 0));
-    ASSERT_NE (writer, nullptr);
-    writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
+    ASSERT_TRUE (writeFloatWav (file, tone, sampleRate));
 }
 
 // The steady middle half of the tone in a recording (left channel): its start and end, where
@@ -168,9 +165,8 @@ protected:
     // returns what came out.
     static juce::AudioBuffer<float> record (const std::vector<std::string>& controls)
     {
-        // jalv applies what -c sets on a parameter (a patch:Set message, queued as if from a UI)
-        // only when it shows a UI (-s); with none to show it falls back to the console.
-        std::vector<std::string> command { "jalv", "-s", "-x", "-n", clientName };
+        // jalv sets what -c names on the control port with that symbol, before the first block.
+        std::vector<std::string> command { "jalv", "-x", "-n", clientName };
         for (const auto& control : controls)
         {
             command.push_back ("-c");
@@ -198,7 +194,7 @@ protected:
                                10.0, logFile()),
                    0);
         EXPECT_EQ (recorder.waitForExit (10.0), 0);
-        return readWavFile (recording);
+        return readWav (recording);
     }
 
     static SpawnedProcess* server;
@@ -232,8 +228,8 @@ TEST_F (JalvSession, ProcessesAToneAndTakesParametersFromTheCommandLine)
     };
 
     const Row rows[] {
-        { "qrv_vocal_preamp_output=10", -10.0, true },           // 10 dB of output attenuation
-        { "qrv_vocal_preamp_preampEnabled=0", std::nullopt, false }, // tube off: clean
+        { "output=10", -10.0, true },           // 10 dB of output attenuation
+        { "preampEnabled=0", std::nullopt, false }, // tube off: clean
     };
 
     for (const auto& row : rows)

@@ -1,9 +1,9 @@
 #pragma once
 
-// Files of a test suite that starts hosts and servers: a folder of its own for their logs and
-// recordings, and the recordings read back.
+// A folder of its own for a test suite that starts hosts and servers, for their logs and
+// recordings.
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_core/juce_core.h>
 
 #include <gtest/gtest.h>
 
@@ -25,17 +25,4 @@ inline void removeWorkFolderUnlessFailed (const juce::File& folder)
         std::printf ("kept %s\n", folder.getFullPathName().toRawUTF8());
     else
         folder.deleteRecursively();
-}
-
-// A WAV file's samples; no channels if it cannot be read.
-inline juce::AudioBuffer<float> readWavFile (const juce::File& file)
-{
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (file), true));
-    if (reader == nullptr)
-        return {};
-
-    juce::AudioBuffer<float> buffer (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
-    reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
-    return buffer;
 }

@@ -7,6 +7,7 @@
 // offset at which PipeWire started recording is found.
 
 #include "../lv2/SpawnedProcess.h"
+#include "../lv2/WavFile.h"
 #include "../lv2/WorkFolder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -173,12 +174,7 @@ void writePhrase (const juce::File& file)
     }
     // Not silent at the first sample, so that the first non-zero output marks where the phrase starts.
     phrase.setSample (0, 0, 0.25f);
-
-    file.deleteFile();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), sampleRate, 2, 32, {}, 0));
-    ASSERT_NE (writer, nullptr);
-    writer->writeFromAudioSampleBuffer (phrase, 0, phraseFrames);
+    ASSERT_TRUE (writeFloatWav (file, phrase, sampleRate));
 }
 
 int firstNonZero (const juce::AudioBuffer<float>& buffer)
@@ -295,7 +291,7 @@ protected:
 
         EXPECT_TRUE (player.sendSignal (SIGUSR1));
         EXPECT_EQ (player.waitForExit (120.0), 0) << "see " << logFile();
-        return readWavFile (recording);
+        return readWav (recording);
     }
 
     static bool nodeExists (const std::string& name)
@@ -328,7 +324,7 @@ protected:
             command.push_back (option);
         command.insert (command.end(), { "-o", pathOf (output), pathOf (workFolder().getChildFile ("phrase.wav")) });
         EXPECT_EQ (runProgram (command, 60.0, logFile()), 0) << "qrv-render failed; see " << logFile();
-        return readWavFile (output);
+        return readWav (output);
     }
 
     static std::string missing;

@@ -48,26 +48,34 @@ TEST (DamagedLv2State, LoadsWhatItCanOrNothing)
         { "the right text as another type", middle, LV2_ATOM__Chunk, false },
     };
 
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        Lv2Instance plugin (builtLv2Module(), 48000.0, 512);
-        plugin.queueSet (lv2ParameterUri (ParameterIDs::mix), 1.0f);
-        const auto before = plugin.reportedValues();
-
-        plugin.restoreState (c.value, c.type);
-        const auto after = plugin.reportedValues();
-        ASSERT_EQ (after.size(), 5u);
-        EXPECT_NEAR (after.at (lv2ParameterUri (ParameterIDs::mix)), c.loadsMiddle ? 2.3f : 1.0f, 1.0e-5f);
-
-        if (! c.loadsMiddle)
+    // The same in a host that connects the atom ports and in one that leaves them unconnected.
+    for (const auto atomPorts : { true, false })
+        for (const auto& c : cases)
         {
-            EXPECT_EQ (after, before);
-        }
+            SCOPED_TRACE (std::string (c.name) + (atomPorts ? "" : ", atom ports unconnected"));
+            auto setup = Lv2HostSetup::full (512);
+            setup.atomIn = setup.atomOut = atomPorts;
+            Lv2Instance plugin (builtLv2Module(), 48000.0, 512, setup);
+            ASSERT_TRUE (plugin.isInstantiated());
 
-        const auto bytes = reinterpret_cast<const uint8_t*> (c.value.data());
-        EXPECT_EQ (loadAndCheckLv2State (plugin, bytes, c.value.size()), "");
-    }
+            const std::vector<float> silence (64, 0.0f);
+            plugin.setControl (ParameterIDs::mix, 1.0f);
+            plugin.run (silence.data(), silence.data(), 64);
+            const auto before = plugin.heldValues();
+
+            plugin.restoreState (c.value, c.type);
+            const auto after = plugin.heldValues();
+            ASSERT_EQ (after.size(), 5u);
+            EXPECT_NEAR (after.at (lv2ParameterUri (ParameterIDs::mix)), c.loadsMiddle ? 2.3f : 1.0f, 1.0e-5f);
+
+            if (! c.loadsMiddle)
+            {
+                EXPECT_EQ (after, before);
+            }
+
+            const auto bytes = reinterpret_cast<const uint8_t*> (c.value.data());
+            EXPECT_EQ (loadAndCheckLv2State (plugin, bytes, c.value.size()), "");
+        }
 }
 
 //==============================================================================
