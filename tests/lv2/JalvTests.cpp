@@ -144,7 +144,9 @@ protected:
         setenv ("JACK_DEFAULT_SERVER", serverName.c_str(), 1);
         setenv ("JACK_NO_START_SERVER", "1", 1);
         setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
-        unsetenv ("DISPLAY"); // headless, as on a build machine
+        if (const auto* display = std::getenv ("DISPLAY"))
+            xDisplay = display; // for the editor test, which with-xvfb.sh runs
+        unsetenv ("DISPLAY");  // headless, as on a build machine
         setenv ("LV2_PATH", juce::File (QRV_LV2_BUNDLE).getParentDirectory().getFullPathName().toRawUTF8(), 1);
 
         server = new SpawnedProcess ({ "jackd", "-n", serverName, "--no-realtime", "-d", "dummy", "-r",
@@ -199,10 +201,12 @@ protected:
 
     static SpawnedProcess* server;
     static bool serverReady;
+    static std::string xDisplay;
 };
 
 SpawnedProcess* JalvSession::server = nullptr;
 bool JalvSession::serverReady = false;
+std::string JalvSession::xDisplay;
 
 TEST_F (JalvSession, ProcessesAToneAndTakesParametersFromTheCommandLine)
 {
@@ -252,3 +256,30 @@ TEST_F (JalvSession, ProcessesAToneAndTakesParametersFromTheCommandLine)
     }
 }
 } // namespace
+
+// jalv's GTK host embeds the editor in its window, which takes the editor's size at 65 %
+// (jalv's own controls would make another). Registered to run under with-xvfb.sh.
+TEST_F (JalvSession, Gtk3HostEmbedsTheEditor)
+{
+    ASSERT_TRUE (serverReady) << "the JACK server did not start; see " << logFile();
+    ASSERT_FALSE (xDisplay.empty()) << "needs an X server: run under tests/lv2/with-xvfb.sh";
+
+    setenv ("DISPLAY", xDisplay.c_str(), 1);
+    SpawnedProcess jalv ({ "jalv.gtk3", "-n", clientName, QRV_LV2_URI }, logFile());
+    unsetenv ("DISPLAY");
+
+    const auto windows = workFolder().getChildFile ("windows.txt");
+    const juce::String editorWindow = "\"QRV Vocal Preamp\": (\"jalv.gtk3\" \"Jalv.gtk3\")  486x465";
+    bool shown = false;
+    for (int attempt = 0; attempt < 100 && ! shown; ++attempt)
+    {
+        juce::Thread::sleep (200);
+        windows.deleteFile();
+        runProgram ({ "sh", "-c", "DISPLAY=" + xDisplay + " xwininfo -root -tree" }, 5.0, windows.getFullPathName().toStdString());
+        shown = windows.loadFileAsString().contains (editorWindow);
+    }
+
+    EXPECT_TRUE (shown) << "no window " << editorWindow << " in\n" << windows.loadFileAsString() << "see " << logFile();
+    EXPECT_TRUE (waitForPorts (clientName + ":audio_out_2", 5.0)) << "jalv.gtk3 is not on the server";
+    EXPECT_TRUE (jalv.isRunning());
+}
