@@ -19,7 +19,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev valgrind xvfb imagemagick fonts-liberation
   clang libclang-rt-14-dev lld-14 gnuplot-nox
   lv2-dev sordi lilv-utils jalv jackd2 jack-tools
-  libjack-jackd2-dev x11-utils lintian desktop-file-utils
+  libjack-jackd2-dev x11-utils xdotool lintian desktop-file-utils
   libsndfile1-dev libebur128-dev
   lv2file gstreamer1.0-tools gstreamer1.0-plugins-bad
   pipewire pipewire-bin libpipewire-0.3-dev

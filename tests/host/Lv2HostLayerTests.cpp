@@ -1,6 +1,7 @@
 // The built LV2 bundle as the framework's LV2 host layer sees it, beside the VST3 bundle: the same
 // parameters, the same sound sample for sample, and one state that both formats read.
 
+#include "HostedPlugin.h"
 #include "SessionState.h"
 
 #include <PluginHost.h>
@@ -8,6 +9,7 @@
 
 namespace
 {
+using HostedPlugin::exchangeWithPlugin;
 using PluginHost::Format;
 
 // The product's parameters by their IDs, with their VST3 IDs and names, in the VST3's order.
@@ -65,50 +67,6 @@ Settings valuesOf (juce::AudioPluginInstance& plugin, Format format)
         if (auto* parameter = parameterOf (plugin, format, parameterRows[i]))
             values[i] = parameter->getValue();
     return values;
-}
-
-// Prepares the plug-in, sets the knobs and runs `numBlocks` blocks of a deterministic voice-like
-// signal through it in stereo; returns everything it produced. The knobs are set after preparing,
-// as hosts do: the framework's LV2 host layer prepares a new instance from the old one's saved
-// state, port values included, and so drops control port values set but not yet run.
-juce::AudioBuffer<float> render (juce::AudioPluginInstance& plugin, Format format, const Settings& settings,
-                                 double sampleRate, int preparedBlockSize, int blockSize, int numBlocks)
-{
-    plugin.setBusesLayout ({ { juce::AudioChannelSet::stereo() }, { juce::AudioChannelSet::stereo() } });
-    plugin.prepareToPlay (sampleRate, preparedBlockSize);
-    apply (plugin, format, settings);
-
-    juce::AudioBuffer<float> all (2, blockSize * numBlocks), block (2, blockSize);
-    juce::MidiBuffer midi;
-    juce::Random random (7);
-
-    for (int b = 0; b < numBlocks; ++b)
-    {
-        for (int n = 0; n < blockSize; ++n)
-        {
-            const auto t = static_cast<float> (b * blockSize + n) / static_cast<float> (sampleRate);
-            const auto voice = 0.4f * std::sin (juce::MathConstants<float>::twoPi * 220.0f * t)
-                             + 0.2f * std::sin (juce::MathConstants<float>::twoPi * 1870.0f * t);
-            block.setSample (0, n, voice + 0.05f * (random.nextFloat() - 0.5f));
-            block.setSample (1, n, 0.7f * voice);
-        }
-
-        plugin.processBlock (block, midi);
-        for (int channel = 0; channel < 2; ++channel)
-            all.copyFrom (channel, b * blockSize, block, channel, 0, blockSize);
-    }
-
-    plugin.releaseResources();
-    return all;
-}
-
-// Runs one small block, so that parameter changes reach the plug-in and its reports reach the host.
-void exchangeWithPlugin (juce::AudioPluginInstance& plugin)
-{
-    juce::AudioBuffer<float> block (2, 64);
-    block.clear();
-    juce::MidiBuffer midi;
-    plugin.processBlock (block, midi);
 }
 
 // Switch off, mix 2.3, input 7, output 3, scale 1.0.
@@ -218,7 +176,12 @@ TEST (Lv2HostLayer, OutputEqualsTheVst3sSampleForSample)
         {
             auto plugin = loadPlugin (format, c.sampleRate, c.preparedBlockSize);
             ASSERT_NE (plugin, nullptr);
-            outputs[format == Format::lv2 ? 1 : 0] = render (*plugin, format, c.settings, c.sampleRate, c.preparedBlockSize, c.blockSize, 8);
+            // One block before preparing, so that the knobs reach the plug-in: the framework's LV2
+            // host layer prepares a new instance from the old one's saved state, and control port
+            // values the old one never ran with are lost on the way.
+            apply (*plugin, format, c.settings);
+            exchangeWithPlugin (*plugin);
+            outputs[format == Format::lv2 ? 1 : 0] = HostedPlugin::render (*plugin, c.sampleRate, c.preparedBlockSize, c.blockSize, 8);
         }
 
         const auto& vst3 = outputs[0];

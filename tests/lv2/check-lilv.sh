@@ -38,11 +38,16 @@ Designation: http://lv2plug.in/ns/lv2core#enabled
 TABLE
 ! grep -qi midi "$work/info.txt" || fail "lv2info mentions MIDI"
 
+# The presets by name: "Default" and the four factory presets, each once.
+presets="$(sed -n '/^[[:space:]]*Presets:/,/^[[:space:]]*$/p' "$work/info.txt" | sed '1d; /^[[:space:]]*$/d; s/^[[:space:]]*//' | sort)"
+expected_presets="$(printf '%s\n' "Broadcast Presence" "Clean Reference" "De-boomed Close Mic" "Default" "Gentle Warmth")"
+[ "$presets" = "$expected_presets" ] || fail "lv2info lists the presets: $(echo $presets), not $(echo $expected_presets)"
+
 port_count="$(grep -cE '^[[:space:]]+Port [0-9]+:' "$work/info.txt" || true)"
 [ "$port_count" -eq 14 ] || fail "lv2info lists $port_count ports, not 14"
 
 if [ "$failed" -ne 0 ]; then cat "$work/info.txt"; exit 1; fi
-echo "lv2ls/lv2info: found $uri, 14 ports"
+echo "lv2ls/lv2info: found $uri, 14 ports, 5 presets"
 
 # The knobs as control input ports 9 to 13, in the VST3's order, with its names, ranges, defaults
 # and steps; lv2info prints each port as a block of "Key: value" lines.

@@ -1,6 +1,6 @@
 #include "Options.h"
 
-#include "FactoryPresets.h"
+#include <presets/FactoryPresets.h>
 
 #include <cerrno>
 #include <cmath>
