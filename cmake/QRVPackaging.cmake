@@ -3,7 +3,8 @@
 # Everything the product installs belongs to the install component "product"; nothing else (the
 # framework's own install rules, tests, tools) does. The layout is the system one under a prefix:
 #     lib/vst3/<bundle>.vst3, lib/lv2/<bundle>.lv2, bin/, share/applications, share/icons/hicolor,
-#     share/man/man1, share/vst3/presets, share/doc/qrv-vocal-preamp
+#     share/man/man1, share/vst3/presets, share/doc/qrv-vocal-preamp,
+#     share/pipewire (the live-microphone configuration), lib/systemd/user (its user service)
 # cpack's .deb puts it under /usr; scripts/user-install.sh maps it onto a user's home folder.
 # Whatever else should be installed joins the component and the target qrv_dist, which builds
 # everything the component needs.
@@ -54,6 +55,11 @@ if(QRV_FACTORY_PRESETS)
     install(FILES ${QRV_FACTORY_PRESETS}
         DESTINATION "share/vst3/presets/Tovren Audio International/QRV Vocal Preamp" COMPONENT product)
 endif()
+
+# The live microphone: a PipeWire configuration that PipeWire finds by name (`pipewire -c`) and a
+# user service that runs it; installing enables neither.
+install(FILES "${QRV_PACKAGING_DIR}/qrv-vocal-preamp-mic.conf" DESTINATION share/pipewire COMPONENT product)
+install(FILES "${QRV_PACKAGING_DIR}/qrv-vocal-preamp-mic.service" DESTINATION lib/systemd/user COMPONENT product)
 
 # Compressed as Debian wants them (gzip -9n: no name, no time stamp, so the same bytes every build).
 function(qrv_gzip source output)
@@ -119,6 +125,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # JACK is offered when its library is there.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libx11-6, libxext6")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libxcursor1, libxinerama1, libxrandr2, libxrender1")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "jackd2")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "jackd2, pipewire")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)

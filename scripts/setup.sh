@@ -23,6 +23,7 @@ packages=(
   libsndfile1-dev libebur128-dev libxxhash-dev
   sox libsox-fmt-mp3 parallel
   lv2file gstreamer1.0-tools gstreamer1.0-plugins-bad
+  pipewire pipewire-bin libpipewire-0.3-dev
 )
 
 missing=()

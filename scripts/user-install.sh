@@ -7,16 +7,21 @@
 #     lib/vst3/*            ~/.vst3/                 share/vst3/presets/*   ~/.vst3/presets/
 #     lib/lv2/*             ~/.lv2/                  bin/*                  ~/.local/bin/
 #     share/applications, share/icons, share/man     $XDG_DATA_HOME (~/.local/share)
+#     share/pipewire/*      $XDG_CONFIG_HOME/pipewire/ (~/.config)   lib/systemd/user/*   $XDG_CONFIG_HOME/systemd/user/
 #     share/doc             not installed (the licence and changelog stay with the source)
 # A staged file outside these folders stops the installation before anything is copied.
 # Every file and folder that install creates is listed in a manifest,
 #     $XDG_DATA_HOME/qrv-vocal-preamp/installed-files
 # as it goes; uninstall removes those files, then those folders if they are empty, and nothing
 # else. Installing again first takes the previous installation away. The plug-in bundles are this
-# product's by name: one already there (say, copied by hand) is replaced.
+# product's by name: one already there (say, copied by hand) is replaced. The PipeWire
+# configuration is the user's to edit (its knobs), so uninstall removes it only if it is as
+# installed, and install leaves one already there (an edited copy that an earlier uninstall kept,
+# or the user's own) as it is.
 set -euo pipefail
 
 data_home="${XDG_DATA_HOME:-$HOME/.local/share}"
+config_home="${XDG_CONFIG_HOME:-$HOME/.config}"
 manifest_dir="$data_home/qrv-vocal-preamp"
 manifest="$manifest_dir/installed-files"
 
@@ -32,6 +37,8 @@ destination() {
     bin/*)                  printf '%s' "$HOME/.local/bin/${1#bin/}" ;;
     share/applications/* | share/icons/* | share/man/*)
                             printf '%s' "$data_home/${1#share/}" ;;
+    share/pipewire/*)       printf '%s' "$config_home/pipewire/${1#share/pipewire/}" ;;
+    lib/systemd/user/*)     printf '%s' "$config_home/systemd/user/${1#lib/systemd/user/}" ;;
     share/doc/*)            ;;
     *)                      return 1 ;;
   esac
@@ -49,6 +56,8 @@ item() {
     share/applications/*) what="menu entry";    top="$1" ;;
     share/icons/*)        what="icon";          top="$1" ;;
     share/man/*)          what="manual page";   top="$1" ;;
+    share/pipewire/*)     what="PipeWire mic";  top="$1" ;;
+    lib/systemd/user/*)   what="user service";  top="$1" ;;
     *)                    return 0 ;;
   esac
   printf '%-14s %s\n' "$what" "$(tilde "$(destination "$top")")"
@@ -71,11 +80,17 @@ uninstall() {
     echo "Nothing to uninstall: no $(tilde "$manifest")"
     return 0
   fi
-  local kind path removed=0 folders=()
+  local kind path sum removed=0 folders=()
   while IFS= read -r line; do
     kind="${line%% *}" path="${line#* }"
     case "$kind" in
       f) if [ -f "$path" ] || [ -L "$path" ]; then rm -f "$path"; removed=$((removed + 1)); fi ;;
+      c) sum="${path%% *}" path="${path#* }"
+         if [ -f "$path" ] && [ "$(sha256sum <"$path" | cut -d' ' -f1)" = "$sum" ]; then
+           rm -f "$path"; removed=$((removed + 1))
+         elif [ -f "$path" ]; then
+           echo "Kept $(tilde "$path"): it has been changed since it was installed."
+         fi ;;
       d) folders=("$path" "${folders[@]}") ;;
     esac
   done <"$manifest"
@@ -115,12 +130,21 @@ install_from() {
     esac
   done
 
+  local kept=()
   for rel in "${staged[@]}"; do
     dest="$(destination "$rel")"
     [ -n "$dest" ] || continue
-    make_folder "$(dirname "$dest")"
-    cp --preserve=mode "$stage/$rel" "$dest"
-    printf 'f %s\n' "$dest" >>"$manifest"
+    case "$rel" in
+      share/pipewire/*)
+        if [ -e "$dest" ]; then kept+=("$dest"); continue; fi
+        make_folder "$(dirname "$dest")"
+        cp --preserve=mode "$stage/$rel" "$dest"
+        printf 'c %s %s\n' "$(sha256sum <"$dest" | cut -d' ' -f1)" "$dest" >>"$manifest" ;;
+      *)
+        make_folder "$(dirname "$dest")"
+        cp --preserve=mode "$stage/$rel" "$dest"
+        printf 'f %s\n' "$dest" >>"$manifest" ;;
+    esac
   done
   printf 'f %s\n' "$manifest" >>"$manifest"
 
@@ -136,7 +160,13 @@ install_from() {
 
   echo "Installed QRV Vocal Preamp:"
   for rel in "${staged[@]}"; do item "$rel"; done | uniq | sed 's/^/  /'
+  for dest in "${kept[@]}"; do echo "  Kept your $(tilde "$dest") as it is (the shipped one: packaging/$(basename "$dest"))."; done
   echo "  (list of files: $(tilde "$manifest"); scripts/uninstall.sh removes them)"
+  if printf '%s\n' "${staged[@]}" | grep -q '^share/pipewire/'; then
+    echo "  The \"QRV Vocal Preamp\" microphone for every app (PipeWire) is not turned on. To turn it on:"
+    echo "    systemctl --user enable --now qrv-vocal-preamp-mic   # now and at every login"
+    echo "    pipewire -c qrv-vocal-preamp-mic.conf                 # until Ctrl+C"
+  fi
   case ":$PATH:" in
     *":$HOME/.local/bin:"*) ;;
     *) echo "  Note: ~/.local/bin is not on your PATH; start the app as ~/.local/bin/qrv-vocal-preamp or from the menu." ;;

@@ -4,6 +4,7 @@
 
 #include "SpawnedProcess.h"
 #include "WavFile.h"
+#include "WorkFolder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -27,12 +28,7 @@ const std::string clientName = "qrvfx";
 
 juce::File workFolder()
 {
-    static const auto folder = [] {
-        auto f = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getChildFile ("qrv-jalv-" + juce::String (getpid()));
-        f.createDirectory();
-        return f;
-    }();
+    static const auto folder = makeWorkFolder ("qrv-jalv-");
     return folder;
 }
 
@@ -164,12 +160,7 @@ protected:
     {
         delete server;
         server = nullptr;
-
-        // The tools' log and the recordings stay for a look when something failed.
-        if (const auto* suite = ::testing::UnitTest::GetInstance()->current_test_suite(); suite != nullptr && suite->Failed())
-            std::printf ("kept %s\n", workFolder().getFullPathName().toRawUTF8());
-        else
-            workFolder().deleteRecursively();
+        removeWorkFolderUnlessFailed (workFolder());
     }
 
     // Runs the plug-in in jalv with the given control settings, plays the tone through it and

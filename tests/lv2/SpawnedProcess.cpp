@@ -91,6 +91,11 @@ void SpawnedProcess::terminate()
     }
 }
 
+bool SpawnedProcess::sendSignal (int signalNumber)
+{
+    return isRunning() && kill (pid, signalNumber) == 0;
+}
+
 int runProgram (const std::vector<std::string>& arguments, double seconds, const std::string& logFile)
 {
     SpawnedProcess process (arguments, logFile);

@@ -24,6 +24,9 @@ public:
 
     void terminate();
 
+    // Sends it a signal (SIGUSR1, say) while it runs; false if it has already ended.
+    bool sendSignal (int signalNumber);
+
 private:
     pid_t pid = -1;
     int stdinPipe = -1;

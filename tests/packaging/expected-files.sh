@@ -16,6 +16,8 @@ expected_files() {
     echo share/applications/qrv-vocal-preamp.desktop
     echo share/icons/hicolor/48x48/apps/qrv-vocal-preamp.png
     echo share/icons/hicolor/256x256/apps/qrv-vocal-preamp.png
+    echo share/pipewire/qrv-vocal-preamp-mic.conf
+    echo lib/systemd/user/qrv-vocal-preamp-mic.service
     echo share/doc/qrv-vocal-preamp/copyright
     echo share/doc/qrv-vocal-preamp/changelog.gz
   } | LC_ALL=C sort

@@ -4,7 +4,8 @@
 # plug-ins and programs already live. Install (run twice in the second, as a re-run would) must
 # put exactly the expected files (and the folders they need) in place and print where; the menu
 # entry must be valid and start the installed program; uninstall must leave the home folder
-# exactly as it was.
+# exactly as it was. Last, the PipeWire configuration, which is the user's to edit: an edited copy
+# outlives uninstall and a new install.
 # Usage: user-install-test.sh <source folder> <build tree> <work folder> <VST3 bundle>
 #                             <LV2 bundle or "none"> <program>...
 set -euo pipefail
@@ -12,7 +13,7 @@ source="$1" tree="$2" work="$3" vst3="$4" lv2="$5"
 shift 5
 [ "$lv2" != none ] || lv2=""
 . "$source/tests/packaging/expected-files.sh"
-unset XDG_DATA_HOME
+unset XDG_DATA_HOME XDG_CONFIG_HOME
 
 fail() { echo "FAIL ($case_name): $*" >&2; exit 1; }
 
@@ -28,6 +29,8 @@ home_path() {
     lib/lv2/*)            echo ".lv2/${1#lib/lv2/}" ;;
     share/vst3/presets/*) echo ".vst3/presets/${1#share/vst3/presets/}" ;;
     bin/*)                echo ".local/bin/${1#bin/}" ;;
+    share/pipewire/*)     echo ".config/pipewire/${1#share/pipewire/}" ;;
+    lib/systemd/user/*)   echo ".config/systemd/user/${1#lib/systemd/user/}" ;;
     share/doc/*)          ;;
     share/*)              echo ".local/share/${1#share/}" ;;
   esac
@@ -76,7 +79,8 @@ for case_name in empty others; do
 $(diff <(echo "$expected") <(echo "$added") || true)"
 
   for shown in "~/.vst3/$(basename "$vst3")" "~/.local/bin/qrv-vocal-preamp" \
-               "~/.local/share/applications/qrv-vocal-preamp.desktop" ${lv2:+"~/.lv2/$(basename "$lv2")"}; do
+               "~/.local/share/applications/qrv-vocal-preamp.desktop" "~/.config/pipewire/qrv-vocal-preamp-mic.conf" \
+               "~/.config/systemd/user/qrv-vocal-preamp-mic.service" ${lv2:+"~/.lv2/$(basename "$lv2")"}; do
     grep -qF "$shown" "$work/$case_name/install.log" || fail "install did not say that it put $shown in place"
   done
 
@@ -91,3 +95,29 @@ $(diff <(echo "$expected") <(echo "$added") || true)"
 $(diff <(echo "$before") <(snapshot) || true)"
   echo "PASS ($case_name): $(wc -l <<<"$added") entries added, all removed again"
 done
+
+case_name=edited
+export HOME="$work/$case_name/home"
+rm -rf "$work/$case_name"
+mkdir -p "$HOME"
+config="$HOME/.config/pipewire/qrv-vocal-preamp-mic.conf"
+shown="~/.config/pipewire/qrv-vocal-preamp-mic.conf"
+bash "$source/scripts/user-install.sh" install "$tree" >/dev/null || fail "install failed"
+[ -f "$config" ] || fail "install did not put $shown in place"
+grep -qE '^ *input *= *[0-9.]+ *$' "$config" || fail "$shown sets no input knob"
+sed -i -E 's/^( *input *= *)[0-9.]+ *$/\17/' "$config"
+edited="$(cat "$config")"
+
+bash "$source/scripts/user-install.sh" uninstall >"$work/$case_name/uninstall.log" || fail "uninstall failed"
+[ -f "$config" ] && [ "$(cat "$config")" = "$edited" ] || fail "uninstall removed or changed the edited $shown"
+grep -qF "Kept $shown" "$work/$case_name/uninstall.log" || fail "uninstall did not say that it kept $shown"
+left="$(cd "$HOME" && find . -mindepth 1 -printf '%P\n' | LC_ALL=C sort)"
+[ "$left" = "$(printf '.config\n.config/pipewire\n.config/pipewire/qrv-vocal-preamp-mic.conf')" ] \
+  || fail "uninstall left more than the edited configuration: $left"
+
+bash "$source/scripts/user-install.sh" install "$tree" >"$work/$case_name/install.log" || fail "the second install failed"
+[ "$(cat "$config")" = "$edited" ] || fail "install overwrote the edited $shown"
+grep -qF "Kept your $shown" "$work/$case_name/install.log" || fail "install did not say that it kept $shown"
+bash "$source/scripts/user-install.sh" uninstall >/dev/null || fail "the second uninstall failed"
+[ "$(cat "$config")" = "$edited" ] || fail "the second uninstall removed the edited $shown"
+echo "PASS (edited): the edited configuration outlived uninstall, install and uninstall"
