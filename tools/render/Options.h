@@ -29,7 +29,8 @@ struct Options
     int jobs = 0; // 0: one per core
     bool force = false;
     bool quiet = false;
-    bool samplePeak = false;
+    bool samplePeak = false;    // sample peaks in and out
+    bool truePeakInput = false; // the input's true peak too (the output's is measured by default)
     bool help = false;
     bool version = false;
 

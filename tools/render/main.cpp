@@ -90,7 +90,7 @@ int main (int argc, char** argv)
 
     BatchSettings settings;
     settings.bundle = chooseBundle (options.plugin);
-    settings.job = { options.bits, options.force, ! options.samplePeak };
+    settings.job = { options.bits, options.force, ! options.samplePeak, options.truePeakInput };
     settings.jobs = options.jobs > 0 ? options.jobs : (int) std::max (1u, std::thread::hardware_concurrency());
 
     {
