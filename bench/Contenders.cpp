@@ -129,7 +129,7 @@ bool applySettings (juce::AudioPluginInstance& instance, const Contender& c, juc
             return false;
         }
         parameter->setValueNotifyingHost (s.normalised);
-        if (const auto text = parameter->getCurrentValueAsText(); text != s.expectedText)
+        if (const auto text = parameter->getCurrentValueAsText(); *s.expectedText != 0 && text != s.expectedText)
         {
             whyNot = juce::String (s.parameterName) + " reads " + text + ", not " + s.expectedText;
             return false;

@@ -64,12 +64,16 @@ double threadCpuSeconds()
     return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
 }
 
-// A second of the signal through the contender: every output sample finite, the output not
-// silent and not the input handed back.
+// The second second of the signal through the contender (after any fade-in or bypass ramp): every
+// output sample finite, the output not silent and not the input handed back.
 juce::String checkProcesses (Entry& e)
 {
+    const int blocksPerSecond = (int) (qrvbench::sampleRate / blockSize);
+    for (int b = 0; b < blocksPerSecond; ++b)
+        e.processOneBlock();
+
     float largestChange = 0.0f, largestOutput = 0.0f;
-    for (int b = 0; b < (int) (qrvbench::sampleRate / blockSize); ++b)
+    for (int b = 0; b < blocksPerSecond; ++b)
     {
         e.loop.fillNextBlock();
         const auto input = e.loop.block;
@@ -187,8 +191,9 @@ int main (int argc, char** argv)
     {
         const auto& c = *e->contender;
         const char* layer = c.layer == qrvbench::HostLayer::vst3 ? "VST3" : c.layer == qrvbench::HostLayer::lv2 ? "LV2" : "LADSPA";
-        std::printf ("| %s | %s%s | %s | %s | %.1f | %.1f | %.2f |\n", c.name, layer, c.mono ? " (mono, one per channel)" : "",
-                     c.oversampling, c.settingsText, least (*e), median (e->nanoseconds), reference > 0.0 ? least (*e) / reference : 0.0);
+        const auto relative = reference > 0.0 ? juce::String (least (*e) / reference, 2) : juce::String ("-");
+        std::printf ("| %s | %s%s | %s | %s | %.1f | %.1f | %s |\n", c.name, layer, c.mono ? " (mono, one per channel)" : "",
+                     c.oversampling, c.settingsText, least (*e), median (e->nanoseconds), relative.toRawUTF8());
     }
     return anyFailed ? 1 : 0;
 }
