@@ -28,6 +28,16 @@ struct ProcessorRig
         set (ParameterIDs::output, outputDb);
     }
 
+    /** Mono in and out (1) or stereo (2): the two layouts the plug-in takes. */
+    bool setChannels (int numChannels)
+    {
+        const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (set);
+        layout.outputBuses.add (set);
+        return processor->setBusesLayout (layout);
+    }
+
     void prepare (double sampleRate, int blockSize)
     {
         processor->setRateAndBufferSizeDetails (sampleRate, blockSize);

@@ -66,13 +66,7 @@ TEST (Realtime, ProcessBlockNeitherAllocatesNorFrees)
                           Case { true, 4.0f, 1, 512 }, Case { true, 4.0f, 2, 2000 } })
     {
         ProcessorRig rig;
-        if (c.channels == 1)
-        {
-            juce::AudioProcessor::BusesLayout mono;
-            mono.inputBuses.add (juce::AudioChannelSet::mono());
-            mono.outputBuses.add (juce::AudioChannelSet::mono());
-            ASSERT_TRUE (rig.processor->setBusesLayout (mono));
-        }
+        ASSERT_TRUE (rig.setChannels (c.channels));
         rig.prepare (48000.0, 512);
         rig.setAll (c.tubeOn, c.mix, 6.0f, 2.0f);
 
