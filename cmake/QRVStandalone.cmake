@@ -1,6 +1,6 @@
 # The standalone app: the framework's standalone window around the same processor and editor, with
 # our own application class (source/standalone/) and a program name Linux users can type.
-set(QRV_STANDALONE_SOURCES source/standalone/StandaloneApp.cpp)
+set(QRV_STANDALONE_SOURCES source/standalone/StandaloneApp.cpp source/standalone/PresetMenu.cpp)
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     list(APPEND QRV_STANDALONE_SOURCES source/standalone/QuitOnSignal.cpp)
 endif()

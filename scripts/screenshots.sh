@@ -58,3 +58,7 @@ bash "$here/scripts/build.sh" "$tree" -- QRVVocalPreamp_Standalone qrv_close_win
 QRV_TEST_DISPLAYS="71 99" "$here/tests/standalone/app-test.sh" no-device \
   "$(find "$here/build/$tree" -type f -name qrv-vocal-preamp -perm -u+x | head -n 1)" \
   "$here/build/$tree/tests/standalone/qrv_close_window" "$out/standalone" --screenshot "$here/docs/standalone.png"
+QRV_TEST_DISPLAYS="71 99" "$here/tests/standalone/presets-test.sh" \
+  "$(find "$here/build/$tree" -type f -name qrv-vocal-preamp -perm -u+x | head -n 1)" \
+  "$here/build/$tree/tests/standalone/qrv_close_window" "$out/standalone" "$here/resources/presets" \
+  "$here/tests/stored/1.0.0/presets/My Voicing.vstpreset" --screenshot "$here/docs/standalone-presets.png"

@@ -19,8 +19,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev valgrind xvfb imagemagick fonts-liberation
   clang libclang-rt-14-dev lld-14 gnuplot-nox
   lv2-dev sordi lilv-utils jalv jackd2 jack-tools
-  libjack-jackd2-dev x11-utils lintian desktop-file-utils
-  libsndfile1-dev libebur128-dev
+  libjack-jackd2-dev x11-utils xdotool lintian desktop-file-utils
+  libsndfile1-dev libebur128-dev libxxhash-dev
+  sox libsox-fmt-mp3 parallel
+  lv2file gstreamer1.0-tools gstreamer1.0-plugins-bad
 )
 
 missing=()

@@ -16,6 +16,8 @@
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include "PresetMenu.h"
+
 #if JUCE_LINUX || JUCE_BSD
  #include "QuitOnSignal.h"
 #endif
@@ -76,6 +78,43 @@ juce::String reasonNoDeviceIsOpen (juce::AudioDeviceManager& devices)
 }
 
 //==============================================================================
+// The framework's window, whose Options menu also offers the presets.
+class AppWindow final : public juce::StandaloneFilterWindow
+{
+public:
+    AppWindow (const juce::String& title, juce::Colour background, std::unique_ptr<juce::StandalonePluginHolder> holder)
+        : juce::StandaloneFilterWindow (title, background, std::move (holder)),
+          presets ([this] { return pluginHolder->processor.get(); }, say)
+    {
+    }
+
+private:
+    // The framework's four items keep their IDs (1 to 4); the presets follow.
+    static constexpr int firstPresetItem = 100;
+
+    void buttonClicked (juce::Button*) override
+    {
+        juce::PopupMenu menu;
+        menu.addItem (1, "Audio/MIDI Settings...");
+        menu.addSeparator();
+        menu.addItem (2, "Save current state...");
+        menu.addItem (3, "Load a saved state...");
+        menu.addSeparator();
+        menu.addItem (4, "Reset to default state");
+        presets.addTo (menu, firstPresetItem);
+
+        menu.showMenuAsync (juce::PopupMenu::Options(), [safeThis = juce::Component::SafePointer<AppWindow> (this)] (int result) {
+            if (safeThis == nullptr || result == 0)
+                return;
+            if (! safeThis->presets.handle (result, safeThis.getComponent()))
+                safeThis->handleMenuResult (result);
+        });
+    }
+
+    PresetMenu presets;
+};
+
+//==============================================================================
 class StandaloneApp final : public juce::JUCEApplication,
                             private juce::ChangeListener
 {
@@ -116,7 +155,7 @@ public:
 
         // No preferred device: the holder opens the one saved in the settings, else the first
         // type that has devices (ALSA, then JACK). Stereo in and out, the processor's default.
-        window = std::make_unique<juce::StandaloneFilterWindow> (
+        window = std::make_unique<AppWindow> (
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
             std::make_unique<juce::StandalonePluginHolder> (appProperties.getUserSettings(), false));

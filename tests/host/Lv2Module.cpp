@@ -1,11 +1,10 @@
 #include "Lv2Module.h"
 
-#include <lv2/atom/forge.h>
-#include <lv2/atom/util.h>
+#include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
-#include <lv2/patch/patch.h>
 
 #include <algorithm>
+#include <cstring>
 #include <dlfcn.h>
 #include <filesystem>
 #include <stdexcept>
@@ -17,7 +16,8 @@ std::string lv2ParameterUri (const std::string& parameterID) { return lv2PluginU
 namespace
 {
 // The framework's port order for a stereo effect, as its dsp.ttl lists them (and the lv2info
-// test checks): audio in 0-1, audio out 2-3, atom in, atom out, latency, free-wheeling, enabled.
+// test checks): audio in 0-1, audio out 2-3, atom in, atom out, latency, free-wheeling, enabled,
+// then the five knobs.
 enum Port : uint32_t
 {
     audioInLeft,
@@ -28,7 +28,8 @@ enum Port : uint32_t
     atomOut,
     latency,
     freeWheeling,
-    enabled
+    enabled,
+    firstControl
 };
 
 constexpr size_t sequenceBytes = 65536;
@@ -42,19 +43,40 @@ std::string findBinary (const std::string& bundlePath)
     throw std::runtime_error ("no shared library in " + bundlePath);
 }
 
-struct StateStore
-{
-    Lv2Instance& instance;
-    LV2_URID key;
-    std::optional<Lv2Instance::StoredValue> stored;
-};
-
 struct StateSource
 {
     LV2_URID key, type;
     const std::vector<char>& bytes;
 };
 } // namespace
+
+struct Lv2Instance::StoredEntries
+{
+    Lv2Instance& instance;
+    std::map<LV2_URID, StoredValue> entries;
+};
+
+Lv2HostSetup Lv2HostSetup::full (int32_t maxBlockLength)
+{
+    Lv2HostSetup setup;
+    setup.announcedMaxBlockLength = maxBlockLength;
+    return setup;
+}
+
+Lv2HostSetup Lv2HostSetup::bare()
+{
+    Lv2HostSetup setup;
+    setup.uridMap = setup.options = setup.boundedBlockLength = false;
+    return setup;
+}
+
+Lv2HostSetup lv2SparseHostSetup()
+{
+    auto setup = Lv2HostSetup::bare();
+    setup.uridMap = true;
+    setup.atomIn = setup.atomOut = false;
+    return setup;
+}
 
 Lv2Module::Lv2Module (const std::string& bundlePath) : bundle (bundlePath)
 {
@@ -72,7 +94,14 @@ Lv2Module::Lv2Module (const std::string& bundlePath) : bundle (bundlePath)
 }
 
 Lv2Instance::Lv2Instance (const Lv2Module& module, double sampleRate, uint32_t maxBlockLength)
-    : maxBlock (static_cast<int32_t> (maxBlockLength)), descriptor (&module.descriptor())
+    : Lv2Instance (module, sampleRate, maxBlockLength, Lv2HostSetup::full (static_cast<int32_t> (maxBlockLength)))
+{
+    if (handle == nullptr)
+        throw std::runtime_error ("instantiate failed");
+}
+
+Lv2Instance::Lv2Instance (const Lv2Module& module, double sampleRate, uint32_t audioBufferLength, const Lv2HostSetup& hostSetup)
+    : setup (hostSetup), descriptor (&module.descriptor())
 {
     mapFeature = { this, [] (LV2_URID_Map_Handle self, const char* uri) {
                        return static_cast<Lv2Instance*> (self)->map (uri);
@@ -82,27 +111,39 @@ Lv2Instance::Lv2Instance (const Lv2Module& module, double sampleRate, uint32_t m
                          return urid >= 1 && urid <= all.size() ? all[urid - 1].c_str() : nullptr;
                      } };
 
+    sequenceType = map (LV2_ATOM__Sequence); // here, not while running: mapping allocates
     const auto intType = map (LV2_ATOM__Int);
-    options = { { LV2_OPTIONS_INSTANCE, 0, map (LV2_BUF_SIZE__minBlockLength), sizeof (int32_t), intType, &minBlock },
-                { LV2_OPTIONS_INSTANCE, 0, map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), intType, &maxBlock },
-                { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr } };
+    options.push_back ({ LV2_OPTIONS_INSTANCE, 0, map (LV2_BUF_SIZE__minBlockLength), sizeof (int32_t), intType, &minBlock });
+    if (setup.announcedMaxBlockLength.has_value())
+    {
+        maxBlock = *setup.announcedMaxBlockLength;
+        options.push_back ({ LV2_OPTIONS_INSTANCE, 0, map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), intType, &maxBlock });
+    }
+    options.push_back ({ LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr });
 
-    featureStore = { { LV2_URID__map, &mapFeature },
-                     { LV2_URID__unmap, &unmapFeature },
-                     { LV2_OPTIONS__options, options.data() },
-                     { LV2_BUF_SIZE__boundedBlockLength, nullptr } };
+    if (setup.uridMap)
+    {
+        featureStore.push_back ({ LV2_URID__map, &mapFeature });
+        featureStore.push_back ({ LV2_URID__unmap, &unmapFeature });
+    }
+    if (setup.options)
+        featureStore.push_back ({ LV2_OPTIONS__options, options.data() });
+    if (setup.boundedBlockLength)
+        featureStore.push_back ({ LV2_BUF_SIZE__boundedBlockLength, nullptr });
+
     for (const auto& feature : featureStore)
         features.push_back (&feature);
     features.push_back (nullptr);
 
-    handle = descriptor->instantiate (descriptor, sampleRate, module.bundlePath().c_str(), features.data());
+    handle = descriptor->instantiate (descriptor, sampleRate, module.bundlePath().c_str(),
+                                      setup.featureArray ? features.data() : nullptr);
     if (handle == nullptr)
-        throw std::runtime_error ("instantiate failed");
+        return;
 
     if (descriptor->extension_data != nullptr)
         stateInterface = static_cast<const LV2_State_Interface*> (descriptor->extension_data (LV2_STATE__interface));
 
-    resizeAudioBuffers (maxBlockLength);
+    resizeAudioBuffers (audioBufferLength);
     sequenceIn.resize (sequenceBytes / sizeof (uint64_t));
     sequenceOut.resize (sequenceBytes / sizeof (uint64_t));
     connectPorts();
@@ -113,6 +154,9 @@ Lv2Instance::Lv2Instance (const Lv2Module& module, double sampleRate, uint32_t m
 
 Lv2Instance::~Lv2Instance()
 {
+    if (handle == nullptr)
+        return;
+
     if (descriptor->deactivate != nullptr)
         descriptor->deactivate (handle);
 
@@ -148,25 +192,36 @@ void Lv2Instance::connectPorts()
     if (handle == nullptr)
         return;
 
-    void* const locations[] { audioIn[0].data(),  audioIn[1].data(),  audioOut[0].data(),
-                              audioOut[1].data(), sequenceIn.data(),  sequenceOut.data(),
-                              &latencyPort,       &freeWheelingPort,  &enabledPort };
+    void* const locations[] { audioIn[0].data(),
+                              audioIn[1].data(),
+                              audioOut[0].data(),
+                              audioOut[1].data(),
+                              setup.atomIn ? sequenceIn.data() : nullptr,
+                              setup.atomOut ? sequenceOut.data() : nullptr,
+                              &latencyPort,
+                              &freeWheelingPort,
+                              &enabledPort };
 
     for (uint32_t port = audioInLeft; port <= enabled; ++port)
         descriptor->connect_port (handle, port, locations[port]);
+
+    for (uint32_t i = 0; i < controlPorts.size(); ++i)
+        descriptor->connect_port (handle, firstControl + i, setup.controls ? &controlPorts[i] : nullptr);
 }
 
-void Lv2Instance::queueSet (const std::string& parameterUri, float value)
+void Lv2Instance::setControl (const std::string& symbol, float value)
 {
-    queuedMessages.push_back ({ false, map (parameterUri), value });
+    for (size_t i = 0; i < lv2ControlSymbols.size(); ++i)
+        if (symbol == lv2ControlSymbols[i])
+        {
+            controlPorts[i] = value;
+            return;
+        }
+
+    throw std::logic_error ("no control port " + symbol);
 }
 
-void Lv2Instance::queueGet()
-{
-    queuedMessages.push_back ({ true, 0, 0.0f });
-}
-
-std::map<std::string, float> Lv2Instance::run (const float* left, const float* right, uint32_t numSamples)
+void Lv2Instance::run (const float* left, const float* right, uint32_t numSamples)
 {
     if (numSamples > audioIn[0].size())
         throw std::logic_error ("block larger than the audio buffers");
@@ -174,82 +229,35 @@ std::map<std::string, float> Lv2Instance::run (const float* left, const float* r
     std::copy (left, left + numSamples, audioIn[0].begin());
     std::copy (right, right + numSamples, audioIn[1].begin());
 
-    LV2_Atom_Forge forge;
-    lv2_atom_forge_init (&forge, &mapFeature);
-    lv2_atom_forge_set_buffer (&forge, reinterpret_cast<uint8_t*> (sequenceIn.data()), sequenceBytes);
-    LV2_Atom_Forge_Frame sequenceFrame;
-    lv2_atom_forge_sequence_head (&forge, &sequenceFrame, 0);
+    // An empty input sequence; an output sequence holding the capacity the plug-in may fill.
+    auto* input = reinterpret_cast<LV2_Atom_Sequence*> (sequenceIn.data());
+    input->atom = { static_cast<uint32_t> (sizeof (LV2_Atom_Sequence_Body)), sequenceType };
+    input->body = { 0, 0 };
 
-    const auto patchSet = map (LV2_PATCH__Set), patchGet = map (LV2_PATCH__Get);
-    const auto patchProperty = map (LV2_PATCH__property), patchValue = map (LV2_PATCH__value);
-
-    for (const auto& message : queuedMessages)
-    {
-        LV2_Atom_Forge_Frame objectFrame;
-        lv2_atom_forge_frame_time (&forge, 0);
-        lv2_atom_forge_object (&forge, &objectFrame, 0, message.isGet ? patchGet : patchSet);
-
-        if (! message.isGet)
-        {
-            lv2_atom_forge_key (&forge, patchProperty);
-            lv2_atom_forge_urid (&forge, message.property);
-            lv2_atom_forge_key (&forge, patchValue);
-            lv2_atom_forge_float (&forge, message.value);
-        }
-
-        lv2_atom_forge_pop (&forge, &objectFrame);
-    }
-
-    lv2_atom_forge_pop (&forge, &sequenceFrame);
-    queuedMessages.clear();
-
-    // An output sequence arrives holding the capacity the plug-in may fill.
     auto* output = reinterpret_cast<LV2_Atom_Sequence*> (sequenceOut.data());
     output->atom.type = 0;
-    output->atom.size = static_cast<uint32_t> (sequenceBytes);
+    output->atom.size = static_cast<uint32_t> (sequenceBytes - sizeof (LV2_Atom));
 
     descriptor->run (handle, numSamples);
-
-    std::map<std::string, float> reported;
-
-    if (output->atom.type != map (LV2_ATOM__Sequence))
-        return reported;
-
-    const auto objectType = map (LV2_ATOM__Object), floatType = map (LV2_ATOM__Float), boolType = map (LV2_ATOM__Bool);
-    const auto uridType = map (LV2_ATOM__URID);
-
-    LV2_ATOM_SEQUENCE_FOREACH (output, event)
-    {
-        if (event->body.type != objectType)
-            continue;
-
-        const auto* object = reinterpret_cast<const LV2_Atom_Object*> (&event->body);
-        if (object->body.otype != patchSet)
-            continue;
-
-        const LV2_Atom* property = nullptr;
-        const LV2_Atom* value = nullptr;
-        lv2_atom_object_get (object, patchProperty, &property, patchValue, &value, 0);
-
-        if (property == nullptr || value == nullptr || property->type != uridType)
-            continue;
-
-        const auto name = unmap (reinterpret_cast<const LV2_Atom_URID*> (property)->body);
-
-        if (value->type == floatType)
-            reported[name] = reinterpret_cast<const LV2_Atom_Float*> (value)->body;
-        else if (value->type == boolType)
-            reported[name] = reinterpret_cast<const LV2_Atom_Bool*> (value)->body != 0 ? 1.0f : 0.0f;
-    }
-
-    return reported;
 }
 
-std::map<std::string, float> Lv2Instance::reportedValues()
+std::pair<std::string, uint32_t> Lv2Instance::atomOutput() const
 {
-    queueGet();
-    const std::vector<float> silence (1, 0.0f);
-    return run (silence.data(), silence.data(), 1);
+    const auto* output = reinterpret_cast<const LV2_Atom_Sequence*> (sequenceOut.data());
+    return { unmap (output->atom.type), output->atom.size };
+}
+
+void Lv2Instance::storeInto (StoredEntries& entries)
+{
+    const auto storeFn = [] (LV2_State_Handle storeHandle, uint32_t key, const void* value, size_t size,
+                             uint32_t type, uint32_t) -> LV2_State_Status {
+        auto& s = *static_cast<StoredEntries*> (storeHandle);
+        const auto* bytes = static_cast<const char*> (value);
+        s.entries[key] = StoredValue { { bytes, bytes + size }, s.instance.unmap (type) };
+        return LV2_STATE_SUCCESS;
+    };
+
+    stateInterface->save (handle, storeFn, &entries, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features.data());
 }
 
 std::optional<Lv2Instance::StoredValue> Lv2Instance::saveState()
@@ -257,21 +265,35 @@ std::optional<Lv2Instance::StoredValue> Lv2Instance::saveState()
     if (stateInterface == nullptr)
         return std::nullopt;
 
-    StateStore store { *this, map (lv2StateKey()), std::nullopt };
+    StoredEntries stored { *this, {} };
+    storeInto (stored);
 
-    const auto storeFn = [] (LV2_State_Handle storeHandle, uint32_t key, const void* value, size_t size,
-                             uint32_t type, uint32_t) -> LV2_State_Status {
-        auto& s = *static_cast<StateStore*> (storeHandle);
-        if (key == s.key)
+    const auto it = stored.entries.find (map (lv2StateKey()));
+    if (it == stored.entries.end())
+        return std::nullopt;
+
+    return it->second;
+}
+
+std::map<std::string, float> Lv2Instance::heldValues()
+{
+    std::map<std::string, float> values;
+
+    if (stateInterface == nullptr)
+        return values;
+
+    StoredEntries stored { *this, {} };
+    storeInto (stored);
+
+    for (const auto& [key, value] : stored.entries)
+        if (value.type == LV2_ATOM__Float && value.bytes.size() == sizeof (float))
         {
-            const auto* bytes = static_cast<const char*> (value);
-            s.stored = StoredValue { { bytes, bytes + size }, s.instance.unmap (type) };
+            float plain = 0.0f;
+            std::memcpy (&plain, value.bytes.data(), sizeof (float));
+            values[unmap (key)] = plain;
         }
-        return LV2_STATE_SUCCESS;
-    };
 
-    stateInterface->save (handle, storeFn, &store, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features.data());
-    return store.stored;
+    return values;
 }
 
 LV2_State_Status Lv2Instance::restoreState (const std::vector<char>& bytes, const std::string& type)

@@ -1,16 +1,17 @@
 #pragma once
 
 // Loads the built LV2 module through the LV2 C interfaces alone, as a lilv-based host does: dlopen,
-// lv2_descriptor, instantiate with the features the framework requires (urid:map, options with a
-// maximum block length, bounded block length). No framework code sits between the test and the
-// module. State goes through the plug-in's state interface; parameters travel as patch messages
-// on its atom ports.
+// lv2_descriptor, instantiate with the features a host chooses to offer (by default urid:map,
+// options with a maximum block length, bounded block length). No framework code sits between the
+// test and the module. The knobs are control ports; state goes through the plug-in's state
+// interface.
 
 #include <lv2/core/lv2.h>
 #include <lv2/options/options.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -22,8 +23,12 @@
 std::string lv2PluginUri();
 std::string lv2StateKey();
 
-// The URI of the parameter with the given ID, as patch messages and the manifest name it.
+// The state key under which the plug-in stores the value of the parameter with the given ID.
 std::string lv2ParameterUri (const std::string& parameterID);
+
+// The control ports, in their order: their symbols are the parameter IDs.
+inline constexpr std::array<const char*, 5> lv2ControlSymbols { "preampEnabled", "mix", "input", "output", "scale" };
+inline constexpr std::array<float, 5> lv2ControlDefaults { 1.0f, 0.0f, 0.0f, 0.0f, 0.65f };
 
 class Lv2Module
 {
@@ -42,28 +47,41 @@ private:
     const LV2_Descriptor* plugin = nullptr;
 };
 
+// What the host offers the plug-in and which of its optional ports it connects.
+struct Lv2HostSetup
+{
+    bool featureArray = true; // false: instantiate gets no feature array at all (a null pointer)
+    bool uridMap = true, options = true, boundedBlockLength = true;
+    std::optional<int32_t> announcedMaxBlockLength; // in the options; none: the option is left out
+    bool atomIn = true, atomOut = true, controls = true;
+
+    static Lv2HostSetup full (int32_t maxBlockLength);
+    static Lv2HostSetup bare(); // no features at all, as lv2file offers
+};
+
+// urid:map alone (state needs it), no block length, the atom ports left unconnected.
+Lv2HostSetup lv2SparseHostSetup();
+
 // One instance of the plug-in, activated, its ports connected to buffers of its own: stereo audio
-// in and out, the atom ports, and the enabled and free-wheeling controls.
+// in and out, the atom ports, the enabled and free-wheeling controls and the five knobs.
 class Lv2Instance
 {
 public:
     Lv2Instance (const Lv2Module& module, double sampleRate, uint32_t maxBlockLength);
+    Lv2Instance (const Lv2Module& module, double sampleRate, uint32_t audioBufferLength, const Lv2HostSetup& setup);
     ~Lv2Instance();
 
     Lv2Instance (const Lv2Instance&) = delete;
     Lv2Instance& operator= (const Lv2Instance&) = delete;
 
+    bool isInstantiated() const { return handle != nullptr; }
+
     // Runs one block of `numSamples` (at most the audio buffers' length), with `left`/`right` as
-    // input, after sending any queued patch messages. The output lands in
-    // outputLeft()/outputRight(); the parameter values the plug-in reported are returned, by URI.
-    std::map<std::string, float> run (const float* left, const float* right, uint32_t numSamples);
+    // input. The output lands in outputLeft()/outputRight().
+    void run (const float* left, const float* right, uint32_t numSamples);
 
-    // Queues patch:Set for a parameter (plain value) or a patch:Get for all of them.
-    void queueSet (const std::string& parameterUri, float value);
-    void queueGet();
-
-    // Asks for every parameter's value and runs one silent block to get the answer.
-    std::map<std::string, float> reportedValues();
+    // Sets the value that the control port with this symbol holds from the next run on.
+    void setControl (const std::string& symbol, float value);
 
     void setEnabled (bool enabled) { enabledPort = enabled ? 1.0f : 0.0f; }
 
@@ -76,12 +94,19 @@ public:
     };
     std::optional<StoredValue> saveState();
 
+    // The parameter values the plug-in holds, as it stores them beside its state (atom:Float under
+    // each parameter's key), by key.
+    std::map<std::string, float> heldValues();
+
     // Hands `bytes` back as the value of the state key, of the given type, as a host restoring a
     // session does.
     LV2_State_Status restoreState (const std::vector<char>& bytes, const std::string& type);
 
     const std::vector<float>& outputLeft() const { return audioOut[0]; }
     const std::vector<float>& outputRight() const { return audioOut[1]; }
+
+    // The atom output as the plug-in left it: the sequence's type and body size.
+    std::pair<std::string, uint32_t> atomOutput() const;
 
     // Resizes the audio buffers, for a host that sends blocks beyond what it announced.
     void resizeAudioBuffers (uint32_t numSamples);
@@ -92,7 +117,12 @@ public:
 private:
     void connectPorts();
 
+    struct StoredEntries;
+    void storeInto (StoredEntries& entries);
+
+    Lv2HostSetup setup;
     std::vector<std::string> uris;
+    LV2_URID sequenceType = 0;
     LV2_URID_Map mapFeature {};
     LV2_URID_Unmap unmapFeature {};
     int32_t minBlock = 0, maxBlock = 0;
@@ -107,12 +137,5 @@ private:
     std::vector<float> audioIn[2], audioOut[2];
     std::vector<uint64_t> sequenceIn, sequenceOut; // 64-bit words keep the atoms aligned
     float latencyPort = 0.0f, freeWheelingPort = 0.0f, enabledPort = 1.0f;
-
-    struct Message
-    {
-        bool isGet;
-        LV2_URID property;
-        float value;
-    };
-    std::vector<Message> queuedMessages;
+    std::array<float, 5> controlPorts = lv2ControlDefaults;
 };

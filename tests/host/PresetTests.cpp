@@ -1,7 +1,7 @@
 // The factory preset files, loaded into the built bundle through the framework's host layer as a
 // DAW's preset browser loads them: each sets the knobs its table row says.
 
-#include <FactoryPresets.h>
+#include <presets/FactoryPresets.h>
 #include <ParameterIDs.h>
 #include <PluginHost.h>
 #include <gtest/gtest.h>

@@ -33,6 +33,22 @@ juce::MemoryBlock lv2WithProcessorState (const juce::MemoryBlock& hostState, con
     return { replaced.toRawUTF8(), replaced.getNumBytesAsUTF8() };
 }
 
+std::optional<float> lv2StoredValue (const juce::MemoryBlock& hostState, const juce::String& parameterID)
+{
+    // lilv writes it as a typed literal: <URI:id> "2.29999995"^^xsd:float
+    const auto turtle = hostState.toString();
+    const auto key = turtle.indexOf (juce::String (QRV_LV2_URI) + ":" + parameterID + "> \"");
+    if (key < 0)
+        return std::nullopt;
+
+    const auto open = turtle.indexOfChar (key, '"');
+    const auto close = turtle.indexOfChar (open + 1, '"');
+    if (close < 0 || ! turtle.substring (close).startsWith ("\"^^xsd:float"))
+        return std::nullopt;
+
+    return turtle.substring (open + 1, close).getFloatValue();
+}
+
 juce::MemoryBlock vst3ComponentState (const juce::MemoryBlock& hostState)
 {
     juce::MemoryBlock bytes;

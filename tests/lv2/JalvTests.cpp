@@ -3,6 +3,7 @@
 // jack-record, with parameters set on jalv's command line.
 
 #include "SpawnedProcess.h"
+#include "WavFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -44,23 +45,7 @@ void writeTone (const juce::File& file)
         for (int channel = 0; channel < 2; ++channel)
             tone.setSample (channel, n, toneLevel * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * toneHz * n / sampleRate)));
 
-    file.deleteFile();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), sampleRate, 2, 32, {}, 0));
-    ASSERT_NE (writer, nullptr);
-    writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
-}
-
-juce::AudioBuffer<float> readRecording (const juce::File& file)
-{
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (file), true));
-    if (reader == nullptr)
-        return {};
-
-    juce::AudioBuffer<float> buffer (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
-    reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
-    return buffer;
+    ASSERT_TRUE (writeFloatWav (file, tone, sampleRate));
 }
 
 // The steady middle half of the tone in a recording (left channel): its start and end, where
@@ -163,7 +148,9 @@ protected:
         setenv ("JACK_DEFAULT_SERVER", serverName.c_str(), 1);
         setenv ("JACK_NO_START_SERVER", "1", 1);
         setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
-        unsetenv ("DISPLAY"); // headless, as on a build machine
+        if (const auto* display = std::getenv ("DISPLAY"))
+            xDisplay = display; // for the editor test, which with-xvfb.sh runs
+        unsetenv ("DISPLAY");  // headless, as on a build machine
         setenv ("LV2_PATH", juce::File (QRV_LV2_BUNDLE).getParentDirectory().getFullPathName().toRawUTF8(), 1);
 
         server = new SpawnedProcess ({ "jackd", "-n", serverName, "--no-realtime", "-d", "dummy", "-r",
@@ -189,9 +176,8 @@ protected:
     // returns what came out.
     static juce::AudioBuffer<float> record (const std::vector<std::string>& controls)
     {
-        // jalv applies what -c sets on a parameter (a patch:Set message, queued as if from a UI)
-        // only when it shows a UI (-s); with none to show it falls back to the console.
-        std::vector<std::string> command { "jalv", "-s", "-x", "-n", clientName };
+        // jalv sets what -c names on the control port with that symbol, before the first block.
+        std::vector<std::string> command { "jalv", "-x", "-n", clientName };
         for (const auto& control : controls)
         {
             command.push_back ("-c");
@@ -219,15 +205,17 @@ protected:
                                10.0, logFile()),
                    0);
         EXPECT_EQ (recorder.waitForExit (10.0), 0);
-        return readRecording (recording);
+        return readWav (recording);
     }
 
     static SpawnedProcess* server;
     static bool serverReady;
+    static std::string xDisplay;
 };
 
 SpawnedProcess* JalvSession::server = nullptr;
 bool JalvSession::serverReady = false;
+std::string JalvSession::xDisplay;
 
 TEST_F (JalvSession, ProcessesAToneAndTakesParametersFromTheCommandLine)
 {
@@ -253,8 +241,8 @@ TEST_F (JalvSession, ProcessesAToneAndTakesParametersFromTheCommandLine)
     };
 
     const Row rows[] {
-        { "qrv_vocal_preamp_output=10", -10.0, true },           // 10 dB of output attenuation
-        { "qrv_vocal_preamp_preampEnabled=0", std::nullopt, false }, // tube off: clean
+        { "output=10", -10.0, true },           // 10 dB of output attenuation
+        { "preampEnabled=0", std::nullopt, false }, // tube off: clean
     };
 
     for (const auto& row : rows)
@@ -277,3 +265,30 @@ TEST_F (JalvSession, ProcessesAToneAndTakesParametersFromTheCommandLine)
     }
 }
 } // namespace
+
+// jalv's GTK host embeds the editor in its window, which takes the editor's size at 65 %
+// (jalv's own controls would make another). Registered to run under with-xvfb.sh.
+TEST_F (JalvSession, Gtk3HostEmbedsTheEditor)
+{
+    ASSERT_TRUE (serverReady) << "the JACK server did not start; see " << logFile();
+    ASSERT_FALSE (xDisplay.empty()) << "needs an X server: run under tests/lv2/with-xvfb.sh";
+
+    setenv ("DISPLAY", xDisplay.c_str(), 1);
+    SpawnedProcess jalv ({ "jalv.gtk3", "-n", clientName, QRV_LV2_URI }, logFile());
+    unsetenv ("DISPLAY");
+
+    const auto windows = workFolder().getChildFile ("windows.txt");
+    const juce::String editorWindow = "\"QRV Vocal Preamp\": (\"jalv.gtk3\" \"Jalv.gtk3\")  486x465";
+    bool shown = false;
+    for (int attempt = 0; attempt < 100 && ! shown; ++attempt)
+    {
+        juce::Thread::sleep (200);
+        windows.deleteFile();
+        runProgram ({ "sh", "-c", "DISPLAY=" + xDisplay + " xwininfo -root -tree" }, 5.0, windows.getFullPathName().toStdString());
+        shown = windows.loadFileAsString().contains (editorWindow);
+    }
+
+    EXPECT_TRUE (shown) << "no window " << editorWindow << " in\n" << windows.loadFileAsString() << "see " << logFile();
+    EXPECT_TRUE (waitForPorts (clientName + ":audio_out_2", 5.0)) << "jalv.gtk3 is not on the server";
+    EXPECT_TRUE (jalv.isRunning());
+}

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# lv2_validate over every TTL file of the built bundle, from a copy in a folder without spaces:
+# lv2_validate over every TTL file of the built bundle (the factory presets' too), from a copy in a folder without spaces:
 # the script does not quote its arguments and silently skips such files. A second copy carrying
 # one known error (a port property on a parameter) must fail with exactly that error, which shows
 # that the files were read and checked.
@@ -17,7 +17,7 @@ printf '\n<%s:preampEnabled> <http://lv2plug.in/ns/lv2core#portProperty> <http:/
 
 for kind in clean damaged; do
   files=("$work/$kind"/*.ttl)
-  [ "${#files[@]}" -eq 3 ] || { echo "FAIL: expected manifest.ttl, dsp.ttl and ui.ttl, found ${files[*]}"; exit 1; }
+  [ "${#files[@]}" -eq 7 ] || { echo "FAIL: expected manifest.ttl, dsp.ttl, ui.ttl and four presets, found ${files[*]}"; exit 1; }
   lv2_validate "${files[@]}" > "$work/$kind.log" 2>&1 || true
   grep -E '^Found [0-9]+ errors? among' "$work/$kind.log" | tee "$work/$kind.summary"
 done

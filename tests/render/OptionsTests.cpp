@@ -80,6 +80,37 @@ TEST (Options, ReadsEveryOptionInBothSpellings)
     EXPECT_TRUE (o.snapped.empty());
 }
 
+TEST (Options, ReadsTheBatchOptionsAndRefusesThemMisused)
+{
+    const auto parsed = parseOptions ({ "--skip-done", "--files-from=-", "-0", "--shard", "3/8", "--report", "r.jsonl",
+                                        "--quality", "192k", "-d", "out" });
+    ASSERT_EQ (parsed.error, "");
+    const auto& o = parsed.options;
+    EXPECT_TRUE (o.skipDone);
+    EXPECT_EQ (o.filesFrom, "-");
+    EXPECT_TRUE (o.nulSeparated);
+    EXPECT_EQ (o.shard.index, 3);
+    EXPECT_EQ (o.shard.count, 8);
+    EXPECT_EQ (o.report, "r.jsonl");
+    EXPECT_EQ (o.quality.kbps, 192);
+    EXPECT_TRUE (o.inputs.empty());
+
+    const std::pair<Args, const char*> refusals[] = {
+        { { "--shard", "9/8", "a.wav", "-d", "o" }, "--shard takes K/N" },
+        { { "--quality", "loud", "a.wav", "-d", "o" }, "--quality takes a bit rate" },
+        { { "--files-from", "list", "-o", "x.wav" }, "--files-from needs -d OUTDIR" },
+        { { "--files-from", "a", "--files-from", "b", "-d", "o" }, "given twice" },
+        { { "--report", "", "a.wav", "-d", "o" }, "--report needs a value" },
+        { { "--null", "a.wav", "-d", "o" }, "--null reads the list of --files-from" },
+        { { "--skip-done=yes", "a.wav", "-d", "o" }, "takes no value" },
+    };
+    for (const auto& [args, mustMention] : refusals)
+    {
+        const auto refused = parseOptions (args);
+        EXPECT_NE (refused.error.find (mustMention), std::string::npos) << mustMention << ": " << refused.error;
+    }
+}
+
 TEST (Options, NoInputNeedsNoOutputAndHelpNeedsNothing)
 {
     EXPECT_EQ (parseOptions ({}).error, "");

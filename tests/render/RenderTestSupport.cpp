@@ -128,7 +128,7 @@ std::string readBytes (const std::string& path)
 }
 
 pid_t startRender (const std::vector<std::string>& args, const std::string& outFile, const std::string& errFile,
-                   long fileSizeLimit)
+                   long fileSizeLimit, const std::string& inFile)
 {
     std::vector<std::string> all { QRV_RENDER_EXE, "--plugin", QRV_VST3_BUNDLE };
     all.insert (all.end(), args.begin(), args.end());
@@ -142,7 +142,7 @@ pid_t startRender (const std::vector<std::string>& args, const std::string& outF
     {
         const int out = ::open (outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = ::open (errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int in = ::open ("/dev/null", O_RDONLY);
+        const int in = ::open (inFile.c_str(), O_RDONLY);
         ::dup2 (in, 0);
         ::dup2 (out, 1);
         ::dup2 (err, 2);
@@ -166,14 +166,53 @@ int waitForExit (pid_t pid)
     return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
 }
 
-RunResult runRender (const std::vector<std::string>& args, long fileSizeLimit)
+RunResult runRender (const std::vector<std::string>& args, long fileSizeLimit, const std::string& inFile)
 {
     const ScratchFolder logs;
     RunResult r;
-    r.exitCode = waitForExit (startRender (args, logs / "out", logs / "err", fileSizeLimit));
+    r.exitCode = waitForExit (startRender (args, logs / "out", logs / "err", fileSizeLimit, inFile));
     r.out = readBytes (logs / "out");
     r.err = readBytes (logs / "err");
     return r;
+}
+
+RunResult runShell (const std::string& commandLine, const ScratchFolder& folder)
+{
+    const ScratchFolder bin;
+    {
+        std::ofstream wrapper (bin / "qrv-render");
+        wrapper << "#!/bin/sh\nexec '" << QRV_RENDER_EXE << "' --plugin '" << QRV_VST3_BUNDLE << "' \"$@\"\n";
+    }
+    fs::permissions (bin / "qrv-render", fs::perms::owner_all);
+
+    const ScratchFolder logs;
+    const std::string path = bin.path + ":" + (std::getenv ("PATH") != nullptr ? std::getenv ("PATH") : "/usr/bin:/bin");
+    const pid_t pid = ::fork();
+    if (pid == 0)
+    {
+        const int out = ::open ((logs / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = ::open ((logs / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int in = ::open ("/dev/null", O_RDONLY);
+        ::dup2 (in, 0);
+        ::dup2 (out, 1);
+        ::dup2 (err, 2);
+        ::setenv ("PATH", path.c_str(), 1);
+        if (::chdir (folder.path.c_str()) != 0)
+            ::_exit (126);
+        ::execl ("/bin/bash", "bash", "-c", commandLine.c_str(), (char*) nullptr);
+        ::_exit (127);
+    }
+    RunResult r;
+    r.exitCode = waitForExit (pid);
+    r.out = readBytes (logs / "out");
+    r.err = readBytes (logs / "err");
+    return r;
+}
+
+bool haveProgram (const std::string& name)
+{
+    const std::string command = "command -v '" + name + "' >/dev/null 2>&1";
+    return std::system (command.c_str()) == 0;
 }
 
 Audio processDirectly (const Audio& input, const Knobs& knobs)

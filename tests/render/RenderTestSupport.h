@@ -57,11 +57,18 @@ struct RunResult
 };
 
 // Runs qrv-render with the built bundle and the given arguments, no terminal. A file size limit
-// makes every write beyond it fail, as on a full disk.
-RunResult runRender (const std::vector<std::string>& args, long fileSizeLimit = 0);
+// makes every write beyond it fail, as on a full disk. Standard input comes from inFile.
+RunResult runRender (const std::vector<std::string>& args, long fileSizeLimit = 0, const std::string& inFile = "/dev/null");
 // Starts it and returns its process id; output goes to the given files.
 pid_t startRender (const std::vector<std::string>& args, const std::string& outFile, const std::string& errFile,
-                   long fileSizeLimit = 0);
+                   long fileSizeLimit = 0, const std::string& inFile = "/dev/null");
+
+// Runs a shell command line in `folder` with a `qrv-render` first on the PATH that is the built one
+// with the built bundle, as a user's installed one would be.
+RunResult runShell (const std::string& commandLine, const ScratchFolder& folder);
+
+// Whether a program is on the PATH.
+bool haveProgram (const std::string& name);
 int waitForExit (pid_t pid);
 
 // The audio as the plug-in's processor, run directly (no host), gives it: same settings, same

@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <functional>
 #include <limits>
 
@@ -18,56 +20,94 @@ using namespace qrv::test;
 
 //==============================================================================
 // LV2 state text that the framework's layer does not write: damaged sizes, foreign text, a value
-// of another type. Each either loads what it can read or leaves every value as it was; a negative
-// size used to throw std::bad_alloc out of the plug-in into the host.
+// of another type, and what an LV2 preset file may hold instead of its own state. Each either loads
+// what it can read or leaves every value as it was; a negative size used to throw std::bad_alloc
+// out of the plug-in into the host.
+
+// The state text of a factory preset as the built bundle's preset file holds it.
+std::string presetStateText (const char* presetFile)
+{
+    const auto bytes = readBytes (std::filesystem::path (builtLv2BundlePath()) / presetFile);
+    const std::string turtle (bytes.begin(), bytes.end());
+    const auto key = turtle.find (":StateString> \"");
+    const auto open = key == std::string::npos ? key : turtle.find ('"', key);
+    const auto close = open == std::string::npos ? open : turtle.find ('"', open + 1);
+    return close == std::string::npos ? std::string() : turtle.substr (open + 1, close - open - 1);
+}
+
+// A processor state holding the given mix, or a tree of another plug-in's.
+std::vector<uint8_t> stateWith (const char* rootType, const char* id, double value)
+{
+    juce::ValueTree tree (rootType);
+    tree.appendChild (juce::ValueTree ("PARAM", { { "id", id }, { "value", value } }), nullptr);
+    juce::MemoryOutputStream stream;
+    tree.writeToStream (stream);
+    return toBytes (stream);
+}
+
 TEST (DamagedLv2State, LoadsWhatItCanOrNothing)
 {
     const auto middle = lv2StateText (processorBlobFor (seedSettings[1]));
     const auto text = [] (const std::string& s) { return std::vector<char> (s.begin(), s.end()); };
+    const auto withZero = [] (const std::string& s) { return std::vector<char> (s.c_str(), s.c_str() + s.size() + 1); };
     auto withSize = [&] (const std::string& size) {
         const std::string original (middle.data());
         return text (size + original.substr (original.find ('.')));
     };
+    const auto preset = presetStateText ("preset-broadcast-presence.ttl");
+    ASSERT_FALSE (preset.empty());
 
     struct Case
     {
         const char* name;
         std::vector<char> value;
         const char* type;
-        bool loadsMiddle;
+        std::optional<float> loadsMix; // none: every value stays as it was
     };
 
     const Case cases[] {
-        { "the product's own text", middle, LV2_ATOM__String, true },
-        { "no terminating zero", { middle.begin(), middle.end() - 1 }, LV2_ATOM__String, true },
-        { "a negative size", withSize ("-1"), LV2_ATOM__String, false },
-        { "a size beyond what the text holds", withSize ("2147483647"), LV2_ATOM__String, true },
-        { "no size at all", text ("no dot, no size"), LV2_ATOM__String, false },
-        { "empty text", {}, LV2_ATOM__String, false },
-        { "bytes beyond ASCII", text ("\xff\xfe\x80.\xc3\x28\xe2\x82"), LV2_ATOM__String, false },
-        { "the right text as another type", middle, LV2_ATOM__Chunk, false },
+        { "the product's own text", middle, LV2_ATOM__String, 2.3f },
+        { "no terminating zero", { middle.begin(), middle.end() - 1 }, LV2_ATOM__String, 2.3f },
+        { "a negative size", withSize ("-1"), LV2_ATOM__String, std::nullopt },
+        { "a size beyond what the text holds", withSize ("2147483647"), LV2_ATOM__String, 2.3f },
+        { "no size at all", text ("no dot, no size"), LV2_ATOM__String, std::nullopt },
+        { "empty text", {}, LV2_ATOM__String, std::nullopt },
+        { "bytes beyond ASCII", text ("\xff\xfe\x80.\xc3\x28\xe2\x82"), LV2_ATOM__String, std::nullopt },
+        { "the right text as another type", middle, LV2_ATOM__Chunk, std::nullopt },
+        { "a factory preset file's text", withZero (preset), LV2_ATOM__String, 1.5f },
+        { "a preset's text cut in half loads the values before the cut", text (preset.substr (0, preset.size() / 2)), LV2_ATOM__String, 1.5f },
+        { "a preset holding mix out of range", lv2StateText (stateWith ("X", ParameterIDs::mix, 12.0)), LV2_ATOM__String, 4.0f },
+        { "a preset of another plug-in", lv2StateText (stateWith ("OtherPlugin", "gain", 0.5)), LV2_ATOM__String, std::nullopt },
     };
 
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        Lv2Instance plugin (builtLv2Module(), 48000.0, 512);
-        plugin.queueSet (lv2ParameterUri (ParameterIDs::mix), 1.0f);
-        const auto before = plugin.reportedValues();
-
-        plugin.restoreState (c.value, c.type);
-        const auto after = plugin.reportedValues();
-        ASSERT_EQ (after.size(), 5u);
-        EXPECT_NEAR (after.at (lv2ParameterUri (ParameterIDs::mix)), c.loadsMiddle ? 2.3f : 1.0f, 1.0e-5f);
-
-        if (! c.loadsMiddle)
+    // The same in a host that connects the atom ports and in one that leaves them unconnected.
+    for (const auto atomPorts : { true, false })
+        for (const auto& c : cases)
         {
-            EXPECT_EQ (after, before);
-        }
+            SCOPED_TRACE (std::string (c.name) + (atomPorts ? "" : ", atom ports unconnected"));
+            auto setup = Lv2HostSetup::full (512);
+            setup.atomIn = setup.atomOut = atomPorts;
+            Lv2Instance plugin (builtLv2Module(), 48000.0, 512, setup);
+            ASSERT_TRUE (plugin.isInstantiated());
 
-        const auto bytes = reinterpret_cast<const uint8_t*> (c.value.data());
-        EXPECT_EQ (loadAndCheckLv2State (plugin, bytes, c.value.size()), "");
-    }
+            const std::vector<float> silence (64, 0.0f);
+            plugin.setControl (ParameterIDs::mix, 1.0f);
+            plugin.run (silence.data(), silence.data(), 64);
+            const auto before = plugin.heldValues();
+
+            plugin.restoreState (c.value, c.type);
+            const auto after = plugin.heldValues();
+            ASSERT_EQ (after.size(), 5u);
+            EXPECT_NEAR (after.at (lv2ParameterUri (ParameterIDs::mix)), c.loadsMix.value_or (1.0f), 1.0e-5f);
+
+            if (! c.loadsMix.has_value())
+            {
+                EXPECT_EQ (after, before);
+            }
+
+            const auto bytes = reinterpret_cast<const uint8_t*> (c.value.data());
+            EXPECT_EQ (loadAndCheckLv2State (plugin, bytes, c.value.size()), "");
+        }
 }
 
 //==============================================================================

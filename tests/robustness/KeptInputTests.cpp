@@ -106,11 +106,13 @@ TEST (KeptFuzzInputs, LoadSafelyIntoTheBuiltLv2Module)
     ASSERT_GE (files.size(), std::size (seedSettings));
 
     Lv2Instance plugin (builtLv2Module(), 48000.0, 512);
+    Lv2Instance sparseHost (builtLv2Module(), 48000.0, 512, lv2SparseHostSetup());
 
     for (const auto& file : files)
     {
         const auto bytes = readBytes (file);
         EXPECT_EQ (loadAndCheckLv2State (plugin, bytes.data(), bytes.size()), "") << file;
+        EXPECT_EQ (loadAndCheckLv2State (sparseHost, bytes.data(), bytes.size()), "") << file << ", sparse host";
     }
 }
 } // namespace

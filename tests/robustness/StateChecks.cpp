@@ -203,10 +203,10 @@ std::string loadAndCheckLv2State (Lv2Instance& plugin, const uint8_t* data, size
     const std::vector<char> bytes (data, data + size);
     plugin.restoreState (bytes, LV2_ATOM__String);
 
-    const auto values = plugin.reportedValues();
+    const auto values = plugin.heldValues();
 
     if (values.size() != allParameterIDs.size())
-        return "the plug-in reported " + std::to_string (values.size()) + " values, not "
+        return "the plug-in holds " + std::to_string (values.size()) + " values, not "
              + std::to_string (allParameterIDs.size());
 
     static const auto ranges = []
@@ -225,7 +225,7 @@ std::string loadAndCheckLv2State (Lv2Instance& plugin, const uint8_t* data, size
         const auto it = values.find (lv2ParameterUri (allParameterIDs[i]));
 
         if (it == values.end())
-            return std::string ("no value reported for ") + allParameterIDs[i];
+            return std::string ("no value held for ") + allParameterIDs[i];
 
         if (! std::isfinite (it->second) || it->second < ranges[i].start || it->second > ranges[i].end)
             return describe (allParameterIDs[i], "is out of range:", it->second);
@@ -255,7 +255,7 @@ std::string loadAndCheckLv2State (Lv2Instance& plugin, const uint8_t* data, size
     if (plugin.restoreState (saved->bytes, saved->type) != LV2_STATE_SUCCESS)
         return "the plug-in refused its own saved state";
 
-    if (plugin.reportedValues() != values)
+    if (plugin.heldValues() != values)
         return "saving and loading again changed the values";
 
     return {};

@@ -31,8 +31,9 @@ std::string loadAndCheckComponentState (PluginInstance& plugin, const uint8_t* d
 
 // Hands the bytes to the built LV2 module as the value of its state key, of type atom:String as the
 // plug-in stores it, as a host restoring a session does; then checks that every parameter value the
-// plug-in reports on its atom output is finite and within the parameter's range, that it processes
-// a block to finite output, and, for well-formed state, that its own save restores to the same values.
+// plug-in holds (as it stores them beside its state) is finite and within the parameter's range,
+// that it processes a block to finite output, and, for well-formed state, that its own save
+// restores to the same values.
 std::string loadAndCheckLv2State (Lv2Instance& plugin, const uint8_t* data, size_t size);
 
 // The controller's normalised value of every parameter the host sees, in index order.

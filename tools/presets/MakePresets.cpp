@@ -4,7 +4,7 @@
 //
 //   qrv_make_presets <folder> [bundle]
 
-#include "FactoryPresets.h"
+#include <presets/FactoryPresets.h>
 #include "HostedProcessor.h"
 
 #include <PluginHost.h>

@@ -1,9 +1,12 @@
 #include "AudioFile.h"
 
 #include "Dither.h"
+#include "MpegStream.h"
 
 #include <array>
 #include <cstdio>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -22,8 +25,9 @@ int bitsOfSubtype (int subtype)
         default: return 0;
     }
 }
-// libsndfile reads a WAV, RF64 or AIFF file whose audio chunk was cut short as a shorter file, and
-// says so only in its log: "data : 1152000 (should be 499906)".
+} // namespace
+
+// The log says, e.g., "data : 1152000 (should be 499906)".
 bool audioChunkCutShort (SNDFILE* file)
 {
     std::string log (8192, '\0');
@@ -43,7 +47,6 @@ bool audioChunkCutShort (SNDFILE* file)
     }
     return false;
 }
-} // namespace
 
 std::unique_ptr<InputFile> InputFile::open (const std::string& path, std::string& error)
 {
@@ -56,6 +59,7 @@ std::unique_ptr<InputFile> InputFile::open (const std::string& path, std::string
     }
 
     std::unique_ptr<InputFile> input (new InputFile (file, info));
+    input->describeStream (path);
     if (audioChunkCutShort (file))
         error = "it is cut off: its header announces more audio than the file holds";
     else if (info.channels < 1 || info.channels > 2)
@@ -66,6 +70,29 @@ std::unique_ptr<InputFile> InputFile::open (const std::string& path, std::string
 }
 
 InputFile::~InputFile() { sf_close (file); }
+
+void InputFile::describeStream (const std::string& path)
+{
+    const int subtype = sfInfo.format & SF_FORMAT_SUBMASK;
+    const bool mpeg = (sfInfo.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG;
+    if (! mpeg && subtype != SF_FORMAT_VORBIS && subtype != SF_FORMAT_OPUS)
+        return;
+
+    stream.bitrateMode = sf_command (file, SFC_GET_BITRATE_MODE, nullptr, 0);
+    struct stat st {};
+    std::int64_t audioBytes = ::stat (path.c_str(), &st) == 0 ? (std::int64_t) st.st_size : 0;
+
+    MpegStream header;
+    if (mpeg && readMpegStream (path, header))
+    {
+        stream.frameKbps = header.kbps;
+        audioBytes = header.audioBytes;
+        if (stream.bitrateMode == SF_BITRATE_MODE_CONSTANT)
+            shortfall = constantBitRateShortfall (header, sfInfo.frames);
+    }
+    if (sfInfo.frames > 0 && sfInfo.samplerate > 0)
+        stream.averageKbps = (double) audioBytes * 8.0 / 1000.0 / ((double) sfInfo.frames / sfInfo.samplerate);
+}
 
 Metadata InputFile::metadata() const
 {
@@ -138,7 +165,22 @@ std::unique_ptr<OutputFile> OutputFile::open (int fd, const OutputFormat& format
         return nullptr;
     }
 
-    // Text first: some containers (FLAC, Ogg) take it only before the audio.
+    // The codec's settings and the text go first: some containers (FLAC, Ogg, MP3) take them only
+    // before the audio. Setting the mode re-reads the level, so the level comes after it.
+    if (format.encoding.lossy())
+    {
+        int mode = format.encoding.bitrateMode;
+        if (mode >= 0)
+            sf_command (file, SFC_SET_BITRATE_MODE, &mode, sizeof (mode));
+        double level = format.encoding.compressionLevel;
+        if (sf_command (file, SFC_SET_COMPRESSION_LEVEL, &level, sizeof (level)) != SF_TRUE)
+        {
+            error = "cannot set the encoder to " + format.encoding.description + ": " + sf_strerror (file);
+            sf_close (file);
+            return nullptr;
+        }
+    }
+
     if (! metadata.broadcastInfo.empty())
     {
         SF_BROADCAST_INFO bext {};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Options.h"
+#include "Quality.h"
 
 #include <sndfile.h>
 
@@ -20,6 +21,10 @@ struct Metadata
     std::vector<char> broadcastInfo; // an SF_BROADCAST_INFO, empty if the input has none
 };
 
+// libsndfile reads a WAV, RF64 or AIFF file whose audio chunk was cut short as a shorter file, and
+// says so only in its log.
+bool audioChunkCutShort (SNDFILE* file);
+
 // A recording opened for reading; refuses what the plug-in cannot take.
 class InputFile
 {
@@ -29,6 +34,12 @@ public:
 
     const SF_INFO& info() const noexcept { return sfInfo; }
     Metadata metadata() const;
+    const LossyStream& lossyStream() const noexcept { return stream; }
+
+    // How many frames fewer than info().frames the file may decode to and still be whole: 0 where
+    // the header gives an exact length; for a constant-bit-rate MP3, whose length is an estimate,
+    // the amount by which the estimate can run ahead.
+    std::int64_t allowedShortfall() const noexcept { return shortfall; }
 
     // Reads up to `frames` interleaved frames; returns how many, or -1 on a decoding error.
     std::int64_t read (float* interleaved, std::int64_t frames);
@@ -36,8 +47,12 @@ public:
 
 private:
     InputFile (SNDFILE* f, const SF_INFO& i) : file (f), sfInfo (i) {}
+    void describeStream (const std::string& path);
+
     SNDFILE* file;
     SF_INFO sfInfo;
+    LossyStream stream;
+    std::int64_t shortfall = 0;
 };
 
 // The format an output is written in: the input's container and rate, and the sample format
@@ -46,6 +61,7 @@ struct OutputFormat
 {
     int sfFormat = 0;
     int quantiseBits = 0; // 8, 16 or 24: dithered to that many bits; 0: written as computed
+    Encoding encoding;    // a lossy codec's bit rate or quality
 };
 
 bool chooseOutputFormat (const SF_INFO& input, BitDepth bits, OutputFormat& format, std::string& error);

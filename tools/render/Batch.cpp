@@ -27,12 +27,13 @@ struct Running
 };
 
 // Opens the file and makes and prepares a plug-in instance for it; nothing on failure.
-std::unique_ptr<Running> begin (const RenderTask& task, const BatchSettings& settings, std::string& error)
+std::unique_ptr<Running> begin (const RenderTask& task, const BatchSettings& settings, Opening& opening)
 {
+    auto& error = opening.error;
     auto running = std::make_unique<Running>();
     running->task = task;
     running->began = std::chrono::steady_clock::now();
-    running->job = RenderJob::open (task, settings.job, error);
+    running->job = RenderJob::open (task, settings.job, opening);
     if (running->job == nullptr)
         return nullptr;
 
@@ -59,12 +60,21 @@ BatchOutcome renderBatch (const std::vector<PlannedTask>& tasks, const BatchSett
     std::vector<bool> slotUsed ((std::size_t) settings.jobs, false);
     std::size_t next = 0;
 
-    auto fail = [&] (const RenderTask& task, const std::string& reason)
+    auto report = [&] (const RenderTask& task, const RenderResult& r, double seconds)
+    {
+        if (settings.onResult)
+            settings.onResult (task, r, seconds);
+    };
+    // A file that never started: refused, or already done.
+    auto settle = [&] (const RenderTask& task, const Opening& opening)
     {
         RenderResult r;
-        r.reason = reason;
-        progress.print (resultLine (task, r, 0.0));
-        ++outcome.failed;
+        r.ok = r.skipped = opening.alreadyDone;
+        r.reason = opening.error;
+        r.encoding = opening.encoding;
+        progress.settle (resultLine (task, r, 0.0));
+        (r.ok ? outcome.skipped : outcome.failed) += 1;
+        report (task, r, 0.0);
     };
 
     while (next < tasks.size() || ! active.empty())
@@ -74,15 +84,15 @@ BatchOutcome renderBatch (const std::vector<PlannedTask>& tasks, const BatchSett
             const auto& planned = tasks[next++];
             if (! planned.refusal.empty())
             {
-                fail (planned.task, planned.refusal);
+                settle (planned.task, { planned.refusal, false, {} });
                 continue;
             }
 
-            std::string error;
-            auto running = begin (planned.task, settings, error);
+            Opening opening;
+            auto running = begin (planned.task, settings, opening);
             if (running == nullptr)
             {
-                fail (planned.task, error);
+                settle (planned.task, opening);
                 continue;
             }
 
@@ -131,6 +141,7 @@ BatchOutcome renderBatch (const std::vector<PlannedTask>& tasks, const BatchSett
             const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - r.began).count();
             progress.finish (r.slot, resultLine (r.task, r.result, seconds));
             (r.result.ok ? outcome.rendered : outcome.failed) += 1;
+            report (r.task, r.result, seconds);
             slotUsed[(std::size_t) r.slot] = false;
             it = active.erase (it); // the job and the instance go here, on this thread
         }

@@ -8,17 +8,22 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 struct BatchSettings
 {
     juce::String bundle;
     KnobSettings knobs;
     JobSettings job;
     int jobs = 1;
+    // Told of every file as it ends (rendered, already done or failed), on this thread.
+    std::function<void (const RenderTask&, const RenderResult&, double wallSeconds)> onResult;
 };
 
 struct BatchOutcome
 {
     int rendered = 0;
+    int skipped = 0; // already done
     int failed = 0;
     int notStarted = 0; // left when a stop was asked for
 };

@@ -1,6 +1,6 @@
 #include "Options.h"
 
-#include "FactoryPresets.h"
+#include <presets/FactoryPresets.h>
 
 #include <cerrno>
 #include <cmath>
@@ -93,6 +93,12 @@ private:
         else if (name == "-q" || name == "--quiet") flag (options.quiet);
         else if (name == "--sample-peak") flag (options.samplePeak);
         else if (name == "--true-peak-input") flag (options.truePeakInput);
+        else if (name == "--skip-done") flag (options.skipDone);
+        else if (name == "-0" || name == "--null") flag (options.nulSeparated);
+        else if (name == "--files-from") { if (auto v = value()) setOnce (options.filesFrom, *v, name); }
+        else if (name == "--report") { if (auto v = value()) setOnce (options.report, *v, name); }
+        else if (name == "--shard") { if (auto v = value()) parseShard (*v, options.shard, error); }
+        else if (name == "--quality") { if (auto v = value()) parseQuality (*v, options.quality, error); }
         else if (name == "-o" || name == "--output-file") { if (auto v = value()) setOnce (options.outputFile, *v, name); }
         else if (name == "-d" || name == "--output-dir") { if (auto v = value()) setOnce (options.outputDir, *v, name); }
         else if (name == "--preset") { if (auto v = value()) setOnce (options.preset, *v, name); }
@@ -169,6 +175,10 @@ private:
             return;
         if (! options.outputFile.empty() && ! options.outputDir.empty())
             error = "give either -o OUTPUT or -d OUTDIR, not both";
+        else if (! options.filesFrom.empty() && options.outputDir.empty())
+            error = "--files-from needs -d OUTDIR";
+        else if (options.nulSeparated && options.filesFrom.empty())
+            error = "--null reads the list of --files-from; give one";
         else if (! options.outputFile.empty() && options.inputs.size() > 1)
             error = "-o names one output file; with " + std::to_string (options.inputs.size()) + " inputs use -d OUTDIR";
         else if (! options.inputs.empty() && options.outputFile.empty() && options.outputDir.empty())
@@ -185,6 +195,18 @@ private:
 ParsedOptions parseOptions (const std::vector<std::string>& arguments)
 {
     return Parser (arguments).run();
+}
+
+const char* bitDepthName (BitDepth bits)
+{
+    switch (bits)
+    {
+        case BitDepth::int16: return "16";
+        case BitDepth::int24: return "24";
+        case BitDepth::float32: return "32f";
+        case BitDepth::asInput: break;
+    }
+    return "as input";
 }
 
 KnobSettings applyKnobOptions (const Options& o, KnobSettings s)
@@ -221,18 +243,30 @@ std::string usageText()
            "  -d, --output-dir D   the output folder (made if missing); outputs keep the inputs' names\n"
            "  --bits 16|24|32f     output sample format (default: as the input); 16 and 24 are dithered\n"
            "  -f, --force          replace existing outputs (an input is never written over)\n"
+           "  --skip-done          keep an output already made from the same input with the same settings\n"
+           "                       and plug-in version, and count it as done (see Large batches in the README)\n"
+           "  --quality Q          MP3 and Ogg Vorbis outputs: a bit rate, 8k..320k (constant for MP3), or a\n"
+           "                       quality level 0..10, 10 the best (variable); default: about the input's rate\n"
            "  -j, --jobs N         files processed at once, each by a fresh plug-in instance (default: cores)\n"
            "  -q, --quiet          no progress bar: one line per file\n"
+
            "  --true-peak-input    the input's true peak (dBTP) instead of its sample peak (dBFS)\n"
            "  --sample-peak        the output's sample peak (dBFS) instead of its true peak (dBTP)\n"
            "  --plugin PATH        the VST3 bundle (default ~/.vst3/QRV Vocal Preamp.vst3, else the built one)\n"
            "  -h, --help           this text\n"
            "  --version            the version\n"
            "\n"
-           "Formats: what libsndfile reads (WAV, BWF, RF64, AIFF, FLAC, Ogg, ...), mono or stereo, 8 to 384 kHz.\n"
+           "Large batches:\n"
+           "  --files-from FILE    more inputs, one path a line (FILE - : standard input); with -d only\n"
+           "  -0, --null           the list's paths end in NUL instead (find -print0)\n"
+           "  --shard K/N          render only part K of N of the inputs (1 <= K <= N): N runs with the same\n"
+           "                       inputs and K = 1..N render each input once, split by the inputs' names\n"
+           "  --report FILE        append one JSON object a line per input (JSON Lines), as each file ends\n"
+           "\n"
+           "Formats: what libsndfile reads (WAV, BWF, RF64, AIFF, FLAC, Ogg, MP3, ...), mono or stereo, 8 to 384 kHz.\n"
            "Each output has its input's format, rate, channels and text metadata. Every file's integrated\n"
            "loudness (EBU R128) is reported before and after, with the input's sample peak and the\n"
            "output's true peak.\n"
-           "Exit status: 0 if every file was rendered, 1 if any failed, 2 for a wrong command line,\n"
-           "128 + the signal's number if interrupted.\n";
+           "Exit status: 0 if every file was rendered (or, with --skip-done, already done), 1 if any failed,\n"
+           "2 for a wrong command line, 128 + the signal's number if interrupted.\n";
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "InputList.h"
 #include "Knobs.h"
+#include "Quality.h"
 
 #include <optional>
 #include <string>
@@ -26,8 +28,15 @@ struct Options
     std::string plugin;                        // empty: the installed bundle, else the built one
 
     BitDepth bits = BitDepth::asInput;
+    QualityOption quality;                    // MP3 and Ogg Vorbis outputs
     int jobs = 0; // 0: one per core
     bool force = false;
+    bool skipDone = false;                     // an output already made from this input, so, is kept
+
+    std::string filesFrom;                     // a list of inputs, "-" for standard input
+    bool nulSeparated = false;                 // the list's paths end in NUL, not newline
+    Shard shard;                               // this run's part of the inputs
+    std::string report;                        // JSON Lines, one object per input
     bool quiet = false;
     bool samplePeak = false;    // sample peaks in and out
     bool truePeakInput = false; // the input's true peak too (the output's is measured by default)
@@ -49,6 +58,9 @@ struct ParsedOptions
 ParsedOptions parseOptions (const std::vector<std::string>& arguments);
 
 std::string usageText();
+
+// "16", "24", "32f" or "as input".
+const char* bitDepthName (BitDepth bits);
 
 // Applies the options that were given over settings (defaults or a preset's).
 KnobSettings applyKnobOptions (const Options& options, KnobSettings settings);

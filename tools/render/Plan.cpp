@@ -3,7 +3,10 @@
 #include "SafeOutput.h"
 
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <set>
+#include <unordered_set>
 
 namespace fs = std::filesystem;
 
@@ -16,56 +19,55 @@ std::string outputFor (const std::string& input, const std::string& outputFile, 
     return (fs::path (outputDir) / fs::path (input).filename()).string();
 }
 
-// Two spellings of one path that does not exist yet ("out/a.wav", "out/./a.wav") are one output.
+using IdentityKey = std::pair<dev_t, ino_t>;
+IdentityKey keyOf (const FileIdentity& identity) { return { identity.device, identity.inode }; }
+} // namespace
+
 std::string canonicalPath (const std::string& path)
 {
     std::error_code ignored;
     const auto canonical = fs::weakly_canonical (fs::absolute (path), ignored);
     return canonical.empty() ? path : canonical.string();
 }
-} // namespace
 
 Plan planTasks (const std::vector<std::string>& inputs, const std::string& outputFile, const std::string& outputDir)
 {
-    struct Known
-    {
-        std::string path;
-        std::optional<FileIdentity> identity;
-    };
-    std::vector<Known> known;
+    // Each existing input by its device and inode, under the first name it was given.
+    std::vector<std::optional<FileIdentity>> identities;
+    std::map<IdentityKey, std::string> firstNamed;
     for (const auto& input : inputs)
-        known.push_back ({ input, identify (input) });
+    {
+        identities.push_back (identify (input));
+        if (identities.back())
+            firstNamed.emplace (keyOf (*identities.back()), input);
+    }
 
     Plan plan;
-    std::vector<std::string> claimedOutputs;
+    std::unordered_set<std::string> claimedOutputs;
+    std::set<IdentityKey> planned;
 
     for (std::size_t i = 0; i < inputs.size(); ++i)
     {
-        const auto& input = known[i];
-        bool duplicate = false;
-        for (std::size_t j = 0; j < i && ! duplicate; ++j)
-            duplicate = input.identity && known[j].identity == input.identity;
-        if (duplicate)
+        const auto& input = inputs[i];
+        if (identities[i] && ! planned.insert (keyOf (*identities[i])).second)
         {
-            plan.notes.push_back (input.path + " is a file already named earlier; rendered once");
+            plan.notes.push_back (input + " is a file already named earlier; rendered once");
             continue;
         }
 
-        PlannedTask planned { { input.path, outputFor (input.path, outputFile, outputDir) }, {} };
-        const auto outputIdentity = identify (planned.task.output);
-        const auto outputKey = canonicalPath (planned.task.output);
+        PlannedTask task { { input, outputFor (input, outputFile, outputDir) }, {} };
+        const auto outputKey = canonicalPath (task.task.output);
 
-        for (const auto& other : known)
-            if (outputIdentity && other.identity == outputIdentity)
-                planned.refusal = "its output " + planned.task.output + " is the input " + other.path
-                                  + "; an input is never written over";
+        if (const auto outputIdentity = identify (task.task.output))
+            if (const auto named = firstNamed.find (keyOf (*outputIdentity)); named != firstNamed.end())
+                task.refusal = "its output " + task.task.output + " is the input " + named->second
+                               + "; an input is never written over";
 
-        for (const auto& claimed : claimedOutputs)
-            if (planned.refusal.empty() && claimed == outputKey)
-                planned.refusal = "another input already writes " + planned.task.output;
+        if (task.refusal.empty() && claimedOutputs.count (outputKey) > 0)
+            task.refusal = "another input already writes " + task.task.output;
 
-        claimedOutputs.push_back (outputKey);
-        plan.tasks.push_back (std::move (planned));
+        claimedOutputs.insert (outputKey);
+        plan.tasks.push_back (std::move (task));
     }
 
     return plan;

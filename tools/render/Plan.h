@@ -19,4 +19,7 @@ struct Plan
 
 // Pairs every input with its output (-o, or OUTDIR plus the input's name) and refuses, file by
 // file, any output that is an input (by any path or link) or that another input already writes.
+// Two spellings of one path that does not exist yet ("out/a.wav", "out/./a.wav") are one path.
+std::string canonicalPath (const std::string& path);
+
 Plan planTasks (const std::vector<std::string>& inputs, const std::string& outputFile, const std::string& outputDir);

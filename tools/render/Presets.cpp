@@ -1,8 +1,6 @@
 #include "Presets.h"
 
-#include "FactoryPresets.h"
-
-#include <QRVPresetData.h>
+#include <presets/PresetLibrary.h>
 
 namespace
 {
@@ -19,12 +17,6 @@ bool readPresetFile (const juce::File& file, juce::MemoryBlock& data, std::strin
         return false;
     }
     return true;
-}
-
-juce::File userPresetFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::userHomeDirectory)
-        .getChildFile (".vst3/presets/Tovren Audio International/QRV Vocal Preamp");
 }
 } // namespace
 
@@ -44,23 +36,15 @@ bool findPreset (const std::string& nameOrFile, juce::MemoryBlock& data, std::st
 
     for (const auto& preset : factoryPresets)
     {
-        if (key (preset.name) != key (text))
-            continue;
-
-        const auto fileName = juce::String (preset.name) + ".vstpreset";
-        for (int i = 0; i < QRVPresetData::namedResourceListSize; ++i)
+        if (key (preset.name) == key (text))
         {
-            if (fileName != QRVPresetData::originalFilenames[i])
-                continue;
-            int size = 0;
-            const char* bytes = QRVPresetData::getNamedResource (QRVPresetData::namedResourceList[i], size);
-            data.replaceAll (bytes, (size_t) size);
-            return true;
+            data = PresetLibrary::factoryPresetFile (preset);
+            return ! data.isEmpty();
         }
     }
 
     std::string saved;
-    for (const auto& file : userPresetFolder().findChildFiles (juce::File::findFiles, false, "*.vstpreset"))
+    for (const auto& file : PresetLibrary::userPresets())
     {
         if (key (file.getFileNameWithoutExtension()) == key (text))
             return readPresetFile (file, data, error);
@@ -68,7 +52,7 @@ bool findPreset (const std::string& nameOrFile, juce::MemoryBlock& data, std::st
     }
 
     error = "unknown preset '" + nameOrFile + "'; the factory presets are " + factoryPresetChoices()
-            + (saved.empty() ? std::string() : ", and in " + userPresetFolder().getFullPathName().toStdString() + ": " + saved.substr (2))
+            + (saved.empty() ? std::string() : ", and in " + PresetLibrary::userFolder().getFullPathName().toStdString() + ": " + saved.substr (2))
             + "; or give a .vstpreset file";
     return false;
 }

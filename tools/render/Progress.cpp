@@ -111,6 +111,15 @@ void Progress::finish (int slot, const std::string& line)
     drawBars();
 }
 
+void Progress::settle (const std::string& line)
+{
+    {
+        std::lock_guard<std::mutex> guard (lock);
+        ++done;
+    }
+    print (line);
+}
+
 void Progress::print (const std::string& line, bool toErrors)
 {
     std::lock_guard<std::mutex> guard (lock);

@@ -29,6 +29,8 @@ public:
 
     // The file's result line; frees its slot.
     void finish (int slot, const std::string& line);
+    // The line of a file that never ran (refused, or already done): it counts as finished.
+    void settle (const std::string& line);
     // A line that belongs to no file (a warning, a note).
     void print (const std::string& line, bool toErrors = false);
 

@@ -1,5 +1,6 @@
 #include "RenderJob.h"
 
+#include "Resume.h"
 #include "SafeOutput.h"
 
 #include <vector>
@@ -20,6 +21,14 @@ void deinterleave (const float* in, std::vector<std::vector<float>>& out, int ch
             out[(std::size_t) c][(std::size_t) i] = in[i * channels + c];
 }
 
+// Everything besides the input that shapes an output's bytes: the knobs, the sample format (and
+// with it the dither) and a lossy codec's setting.
+std::string outputSettingsText (const JobSettings& s, const OutputFormat& format)
+{
+    return s.knobs + "; bits " + bitDepthName (s.bits) + "; format " + std::to_string (format.sfFormat) + "; "
+           + format.encoding.description;
+}
+
 void interleave (const std::vector<std::vector<float>>& in, float* out, int channels, std::int64_t frames)
 {
     for (int c = 0; c < channels; ++c)
@@ -34,8 +43,9 @@ RenderJob::~RenderJob() = default;
 int RenderJob::sampleRate() const noexcept { return input->info().samplerate; }
 int RenderJob::channels() const noexcept { return input->info().channels; }
 
-std::unique_ptr<RenderJob> RenderJob::open (const RenderTask& task, const JobSettings& settings, std::string& error)
+std::unique_ptr<RenderJob> RenderJob::open (const RenderTask& task, const JobSettings& settings, Opening& opening)
 {
+    auto& error = opening.error;
     std::unique_ptr<RenderJob> job (new RenderJob (task, settings));
     job->input = InputFile::open (task.input, error);
     if (job->input == nullptr)
@@ -43,19 +53,43 @@ std::unique_ptr<RenderJob> RenderJob::open (const RenderTask& task, const JobSet
 
     const auto& info = job->input->info();
     OutputFormat format;
-    if (! chooseOutputFormat (info, settings.bits, format, error))
+    if (! chooseOutputFormat (info, settings.bits, format, error)
+        || ! chooseEncoding (info, job->input->lossyStream(), settings.quality, format.encoding, error))
         return nullptr;
-    if (! settings.replace && identify (task.output))
+    job->encoding = opening.encoding = format.encoding.description;
+
+    const bool exists = identify (task.output).has_value();
+    if (exists && ! settings.replace && ! settings.skipDone)
     {
         error = task.output + " exists; kept it (--force replaces)";
         return nullptr;
     }
 
+    RenderIdentity identity { settings.rendererVersion, settings.pluginVersion,
+                              settingsDigest (outputSettingsText (settings, format)), 0 };
+    if (! fingerprintInput (task.input, identity.input, error))
+        return nullptr;
+
+    if (exists && settings.skipDone)
+    {
+        const auto check = checkDone (task.output, identity, info.frames, job->input->allowedShortfall());
+        opening.alreadyDone = check.done;
+        if (check.done)
+            return nullptr;
+        if (! settings.replace)
+        {
+            error = task.output + " " + check.reason + "; kept it (--force replaces)";
+            return nullptr;
+        }
+    }
+
+    auto metadata = job->input->metadata();
+    stampRecord (metadata, recordText (identity), (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG);
+
     job->temporary = TemporaryOutput::create (task.output, error);
     if (job->temporary == nullptr)
         return nullptr;
-    job->output = OutputFile::open (job->temporary->descriptor(), format, info.samplerate, info.channels,
-                                    job->input->metadata(), error);
+    job->output = OutputFile::open (job->temporary->descriptor(), format, info.samplerate, info.channels, metadata, error);
     if (job->output == nullptr)
         return nullptr;
     return job;
@@ -101,7 +135,7 @@ RenderResult RenderJob::run (BlockProcessor& processor, const std::function<void
     }
 
     // A header that promises more audio than the file holds is a cut-off file, not a short take.
-    if (info.frames > 0 && done < info.frames)
+    if (info.frames > 0 && done < info.frames - input->allowedShortfall())
         return failure ("it is cut off: " + std::to_string (done) + " of the " + std::to_string (info.frames)
                         + " frames its header announces");
 
@@ -117,5 +151,6 @@ RenderResult RenderJob::run (BlockProcessor& processor, const std::function<void
     r.truePeakInput = settings.truePeakInput;
     r.frames = done;
     r.sampleRate = info.samplerate;
+    r.encoding = encoding;
     return r;
 }

@@ -25,7 +25,9 @@ struct RenderTask
 struct RenderResult
 {
     bool ok = false;
-    std::string reason; // why not, when not ok
+    bool skipped = false; // ok: the output was already done
+    std::string reason;   // why not, when not ok
+    std::string encoding; // a lossy output's bit rate or quality
     Levels before {}, after {};
     std::int64_t frames = 0;
     int sampleRate = 0;
@@ -41,6 +43,20 @@ struct JobSettings
     bool replace = false;  // an existing output may be replaced
     bool truePeak = true;       // the output's true peak, else its sample peak, which costs less
     bool truePeakInput = false; // the input's true peak too
+    bool skipDone = false; // an output already made from the same input, so, is kept and counts as done
+    QualityOption quality;
+
+    // What the output's record names: everything besides the input that shapes the output's bytes.
+    std::string rendererVersion, pluginVersion;
+    std::string knobs; // the plug-in's settings, as describe() gives them
+};
+
+// Why a job did not open: a failure, or an output that is already done.
+struct Opening
+{
+    std::string error;
+    bool alreadyDone = false;
+    std::string encoding;
 };
 
 class TemporaryOutput;
@@ -52,7 +68,7 @@ class TemporaryOutput;
 class RenderJob
 {
 public:
-    static std::unique_ptr<RenderJob> open (const RenderTask& task, const JobSettings& settings, std::string& error);
+    static std::unique_ptr<RenderJob> open (const RenderTask& task, const JobSettings& settings, Opening& opening);
     ~RenderJob();
 
     int sampleRate() const noexcept;
@@ -65,6 +81,7 @@ private:
 
     RenderTask task;
     JobSettings settings;
+    std::string encoding;
     std::unique_ptr<InputFile> input;
     std::unique_ptr<TemporaryOutput> temporary; // declared before output: closed after it
     std::unique_ptr<OutputFile> output;

@@ -30,6 +30,8 @@ std::string resultLine (const RenderTask& task, const RenderResult& r, double wa
 {
     if (! r.ok)
         return "FAILED " + task.input + ": " + r.reason;
+    if (r.skipped)
+        return "done   " + task.input + " -> " + task.output + "  (already done; skipped)";
 
     const double audioSeconds = r.sampleRate > 0 ? (double) r.frames / r.sampleRate : 0.0;
     char timing[96];
@@ -39,5 +41,5 @@ std::string resultLine (const RenderTask& task, const RenderResult& r, double wa
     return "ok     " + task.input + " -> " + task.output
            + "  " + peaks (r)
            + "  loudness " + level (r.before.loudnessLufs) + " -> " + level (r.after.loudnessLufs) + " LUFS  "
-           + timing;
+           + timing + (r.encoding.empty() ? "" : "  " + r.encoding);
 }

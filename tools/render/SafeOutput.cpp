@@ -90,7 +90,15 @@ TemporaryOutput::TemporaryOutput (std::string t, std::string f, int d, int s)
 
 std::unique_ptr<TemporaryOutput> TemporaryOutput::create (const std::string& finalPath, std::string& error)
 {
-    const std::filesystem::path target (finalPath);
+    // Absolute: the file is committed on a worker thread, and the host layer changes the process's
+    // working folder for a moment whenever it loads a plug-in instance for the next file.
+    std::error_code ec;
+    const auto target = std::filesystem::absolute (finalPath, ec);
+    if (ec)
+    {
+        error = "cannot resolve the output path " + finalPath + ": " + ec.message();
+        return nullptr;
+    }
     const auto folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path (".");
     std::string pattern = (folder / ("." + target.filename().string() + ".qrv-XXXXXX")).string();
 
@@ -113,7 +121,7 @@ std::unique_ptr<TemporaryOutput> TemporaryOutput::create (const std::string& fin
     std::memcpy (temporaries[(std::size_t) slot].path, path.c_str(), path.size() + 1);
     // mkostemp makes the file private; the output gets the permissions any new file would.
     ::fchmod (fd, 0666 & ~creationMask);
-    return std::unique_ptr<TemporaryOutput> (new TemporaryOutput (path, finalPath, fd, slot));
+    return std::unique_ptr<TemporaryOutput> (new TemporaryOutput (path, target.string(), fd, slot));
 }
 
 TemporaryOutput::~TemporaryOutput()

@@ -3,6 +3,8 @@
 
 #include "Batch.h"
 #include "HostedProcessor.h"
+#include "JsonReport.h"
+#include "Preflight.h"
 #include "Presets.h"
 #include "SafeOutput.h"
 #include "TestPhrase.h"
@@ -85,12 +87,23 @@ int main (int argc, char** argv)
         return 0;
     }
 
+    // A list or a shard may leave this run nothing to do; that is not the test phrase's cue.
+    const bool inputsGiven = ! options.inputs.empty() || ! options.filesFrom.empty();
+    if (const auto refusal = gatherInputs (options, options.inputs); ! refusal.empty())
+        return refuse (refusal);
+
     installStopHandlers();
     juce::ScopedJuceInitialiser_GUI framework;
 
     BatchSettings settings;
     settings.bundle = chooseBundle (options.plugin);
-    settings.job = { options.bits, options.force, ! options.samplePeak, options.truePeakInput };
+    settings.job.bits = options.bits;
+    settings.job.replace = options.force;
+    settings.job.truePeak = ! options.samplePeak;
+    settings.job.truePeakInput = options.truePeakInput;
+    settings.job.skipDone = options.skipDone;
+    settings.job.quality = options.quality;
+    settings.job.rendererVersion = JUCE_STRINGIFY (QRV_VERSION);
     settings.jobs = options.jobs > 0 ? options.jobs : (int) std::max (1u, std::thread::hardware_concurrency());
 
     {
@@ -105,6 +118,8 @@ int main (int argc, char** argv)
         std::string error;
         if (! resolveKnobs (options, *probe, settings.knobs, error))
             return refuse (error);
+        settings.job.pluginVersion = probe->getPluginDescription().version.toStdString();
+        settings.job.knobs = describe (settings.knobs);
     }
 
     for (const auto& line : options.snapped)
@@ -112,6 +127,11 @@ int main (int argc, char** argv)
     std::cout << "Plug-in: " << settings.bundle << "\n"
               << "Settings: " << describe (settings.knobs) << "\n";
 
+    if (options.inputs.empty() && inputsGiven)
+    {
+        std::cout << "No input in shard " << options.shard.index << "/" << options.shard.count << "\n";
+        return 0;
+    }
     if (options.inputs.empty())
     {
         std::string error;
@@ -121,7 +141,21 @@ int main (int argc, char** argv)
             return exitFailed;
         }
     }
-    else if (! options.outputDir.empty())
+
+    const auto plan = planTasks (options.inputs, options.outputFile, options.outputDir);
+    if (const auto refusal = refuseQuality (options.quality, plan); ! refusal.empty())
+        return refuse (refusal);
+    std::unique_ptr<JsonReport> report;
+    if (! options.report.empty())
+    {
+        std::string error = refuseReportPath (options.report, options.inputs, plan);
+        if (error.empty())
+            report = JsonReport::open (options.report, settings.knobs, settings.job, error);
+        if (report == nullptr)
+            return refuse (error);
+        settings.onResult = [&report] (const RenderTask& t, const RenderResult& r, double s) { report->write (t, r, s); };
+    }
+    if (! options.outputDir.empty())
     {
         std::error_code error;
         std::filesystem::create_directories (options.outputDir, error);
@@ -132,7 +166,6 @@ int main (int argc, char** argv)
         }
     }
 
-    const auto plan = planTasks (options.inputs, options.outputFile, options.outputDir);
     const bool bars = ! options.quiet && ::isatty (STDERR_FILENO) == 1;
     Progress progress (plan.tasks.size(), settings.jobs, bars);
     for (const auto& note : plan.notes)
@@ -143,13 +176,14 @@ int main (int argc, char** argv)
 
     if (stopRequested())
     {
-        std::cerr << "qrv-render: stopped; " << outcome.rendered << " rendered, " << outcome.notStarted
+        std::cerr << "qrv-render: stopped; " << outcome.rendered << " rendered, " << outcome.skipped << " already done, " << outcome.notStarted
                   << " not started, no partial output left\n";
         return 128 + stopSignal();
     }
     if (outcome.failed > 0)
     {
-        std::cerr << "qrv-render: " << outcome.failed << " of " << outcome.failed + outcome.rendered << " files failed\n";
+        std::cerr << "qrv-render: " << outcome.failed << " of " << outcome.failed + outcome.rendered + outcome.skipped
+                  << " files failed\n";
         return exitFailed;
     }
     return 0;
