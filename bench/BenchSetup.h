@@ -1,17 +1,10 @@
 #pragma once
 
+#include "BenchSignal.h"
 #include "ProcessorRig.h"
-
-#include <algorithm>
-#include <cstring>
-#include <string>
 
 namespace qrvbench
 {
-
-inline constexpr double sampleRate = 48000.0;
-inline constexpr int blockSize = 512;
-inline constexpr int numChannels = 2;
 
 struct Configuration
 {
@@ -27,14 +20,11 @@ inline constexpr Configuration configurations[] = {
     { "tube_off", false, 0.0f, 0.0f },
 };
 
-/** A prepared stereo processor at 48 kHz with 512-sample blocks, fed two seconds of voice-like
-    signal in a loop (copied into the block each time, so the input never decays to silence). */
+/** A prepared stereo processor at 48 kHz with 512-sample blocks, fed the voice loop. */
 struct Workload
 {
     qrvtest::ProcessorRig rig;
-    qrvtest::Channels source = qrvtest::stereoVoice (sampleRate, 96 * blockSize, 0.7f);
-    qrvtest::Channels block { std::vector<float> (blockSize), std::vector<float> (blockSize) };
-    std::size_t position = 0;
+    VoiceLoop loop;
     juce::MidiBuffer midi;
 
     explicit Workload (const Configuration& c)
@@ -46,17 +36,8 @@ struct Workload
     /** One block of the signal, or of digital silence. */
     void processOneBlock (bool silent = false)
     {
-        for (std::size_t ch = 0; ch < numChannels; ++ch)
-        {
-            if (silent)
-                std::fill (block[ch].begin(), block[ch].end(), 0.0f);
-            else
-                std::memcpy (block[ch].data(), source[ch].data() + position, blockSize * sizeof (float));
-        }
-
-        position = (position + blockSize) % source[0].size();
-
-        float* pointers[] = { block[0].data(), block[1].data() };
+        loop.fillNextBlock (silent);
+        float* pointers[] = { loop.block[0].data(), loop.block[1].data() };
         juce::AudioBuffer<float> buffer (pointers, numChannels, blockSize);
         rig.processor->processBlock (buffer, midi);
     }

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <string>
 
 // Usage: qrv_callgrind_workload <configuration name> [blocks]
 // Under callgrind with --instr-atstart=no only the blocks after the warm-up are counted.

@@ -9,8 +9,6 @@
 namespace qrvtest
 {
 
-using Channels = std::vector<std::vector<float>>;
-
 /** A processor driven as a host would: rate and block size, parameters in plain units, blocks. */
 struct ProcessorRig
 {
@@ -65,10 +63,5 @@ struct ProcessorRig
         return audio;
     }
 };
-
-inline Channels stereoVoice (double sampleRate, std::size_t numSamples, float level = 0.5f)
-{
-    return { vocalLikeSignal (sampleRate, numSamples, level), vocalLikeSignal (sampleRate * 1.13, numSamples, level * 0.7f) };
-}
 
 } // namespace qrvtest

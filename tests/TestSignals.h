@@ -48,6 +48,14 @@ inline std::vector<float> vocalLikeSignal (double sampleRate, std::size_t numSam
     return out;
 }
 
+using Channels = std::vector<std::vector<float>>;
+
+/** Two voice-like channels that never line up: the right one pitched 1.13 times lower and 3 dB quieter. */
+inline Channels stereoVoice (double sampleRate, std::size_t numSamples, float level = 0.5f)
+{
+    return { vocalLikeSignal (sampleRate, numSamples, level), vocalLikeSignal (sampleRate * 1.13, numSamples, level * 0.7f) };
+}
+
 /** The complex amplitude of the sine at w (radians per sample) in x[begin, end). */
 inline std::complex<double> phasorAt (const std::vector<float>& x, std::size_t begin, std::size_t end, double w)
 {

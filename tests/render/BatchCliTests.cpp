@@ -325,10 +325,11 @@ TEST (RenderBatches, TheReportHasALineForEveryInputWithWhatWasPrinted)
     EXPECT_DOUBLE_EQ ((double) ok["duration_s"], 1.0);
     EXPECT_EQ ((juce::int64) ok["frames"], 48000);
     EXPECT_GT ((double) ok["speed"], 1.0);
-    EXPECT_EQ (ok["peak"]["unit"].toString(), "dBTP");
+    EXPECT_EQ (ok["peak"]["before_unit"].toString(), "dBFS");
+    EXPECT_EQ (ok["peak"]["after_unit"].toString(), "dBTP");
     // The levels are the printed ones.
     char printed[160];
-    std::snprintf (printed, sizeof (printed), "true peak %.1f -> %.1f dBTP  loudness %.1f -> %.1f LUFS",
+    std::snprintf (printed, sizeof (printed), "peak %.1f dBFS -> true peak %.1f dBTP  loudness %.1f -> %.1f LUFS",
                    (double) ok["peak"]["before"], (double) ok["peak"]["after"],
                    (double) ok["loudness_lufs"]["before"], (double) ok["loudness_lufs"]["after"]);
     EXPECT_TRUE (contains (run.out, printed)) << run.out << "\nwanted: " << printed;

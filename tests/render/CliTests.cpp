@@ -189,11 +189,20 @@ TEST (RenderCli, ReportsSnappedValuesAndLevelsAndAppliesPresetsByName)
         const std::string s (text);
         return std::pair { s.substr (0, s.find ('|')), s.substr (s.find ('|') + 1) };
     };
-    const auto [peakIn, lufsIn] = levels (input, true);
+    const auto [truePeakIn, lufsIn] = levels (input, true);
+    const auto [samplePeakIn, sameLufsIn] = levels (input, false);
     const auto [peakOut, lufsOut] = levels (output, true);
-    EXPECT_TRUE (contains (run.out, "true peak " + peakIn + " -> " + peakOut + " dBTP  loudness " + lufsIn + " -> " + lufsOut + " LUFS"))
+    EXPECT_TRUE (contains (run.out, "  peak " + samplePeakIn + " dBFS -> true peak " + peakOut + " dBTP  loudness " + lufsIn + " -> "
+                                        + lufsOut + " LUFS"))
         << run.out;
     EXPECT_NE (lufsIn, lufsOut);
+    EXPECT_EQ (lufsIn, sameLufsIn);
+
+    // The input's true peak on request; the test signal has peaks between its samples.
+    EXPECT_NE (truePeakIn, samplePeakIn);
+    const auto both = runRender ({ "--true-peak-input", "--preset", "de-boomed close mic", "--input", "5", dir / "in.wav", "-o", dir / "both.wav" });
+    EXPECT_TRUE (contains (both.out, "true peak " + truePeakIn + " -> " + peakOut + " dBTP  loudness " + lufsIn + " -> " + lufsOut + " LUFS"))
+        << both.out << " wanted true peak " << truePeakIn << " -> " << peakOut;
 
     // Sample peaks, checked against the largest sample.
     const auto fast = runRender ({ "--sample-peak", dir / "in.wav", "-o", dir / "fast.wav" });

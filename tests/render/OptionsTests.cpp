@@ -52,13 +52,14 @@ INSTANTIATE_TEST_SUITE_P (
         Refusal { { "a.wav", "-o", "x.wav", "-d", "o" }, "not both" },
         Refusal { { "a.wav" }, "-o OUTPUT (one input) or -d OUTDIR" },
         Refusal { { "-d", "o", "-d", "p", "a.wav" }, "given twice" },
-        Refusal { { "--force=yes", "a.wav", "-d", "o" }, "takes no value" }),
+        Refusal { { "--force=yes", "a.wav", "-d", "o" }, "takes no value" },
+        Refusal { { "--true-peak-input=1", "a.wav", "-d", "o" }, "takes no value" }),
     [] (const ::testing::TestParamInfo<Refusal>& row) { return "case" + std::to_string (row.index); });
 
 TEST (Options, ReadsEveryOptionInBothSpellings)
 {
     const auto parsed = parseOptions ({ "--tube", "off", "--eq=2.5", "--input", "7", "--output=3", "--bits", "24",
-                                        "-j", "3", "-f", "-q", "--sample-peak", "--preset", "Gentle Warmth", "--plugin", "p.vst3",
+                                        "-j", "3", "-f", "-q", "--sample-peak", "--true-peak-input", "--preset", "Gentle Warmth", "--plugin", "p.vst3",
                                         "a.wav", "-d", "out", "--", "-odd.wav" });
     ASSERT_EQ (parsed.error, "");
     const auto& o = parsed.options;
@@ -71,6 +72,7 @@ TEST (Options, ReadsEveryOptionInBothSpellings)
     EXPECT_TRUE (o.force);
     EXPECT_TRUE (o.quiet);
     EXPECT_TRUE (o.samplePeak);
+    EXPECT_TRUE (o.truePeakInput);
     EXPECT_EQ (o.preset, "Gentle Warmth");
     EXPECT_EQ (o.plugin, "p.vst3");
     EXPECT_EQ (o.outputDir, "out");
@@ -114,6 +116,13 @@ TEST (Options, NoInputNeedsNoOutputAndHelpNeedsNothing)
     EXPECT_EQ (parseOptions ({}).error, "");
     EXPECT_TRUE (parseOptions ({ "--help" }).options.help);
     EXPECT_TRUE (parseOptions ({ "--version" }).options.version);
+}
+
+TEST (Options, MeasureTheInputsSamplePeakAndTheOutputsTruePeakByDefault)
+{
+    const auto o = parseOptions ({ "a.wav", "-d", "o" }).options;
+    EXPECT_FALSE (o.truePeakInput);
+    EXPECT_FALSE (o.samplePeak);
 }
 
 struct Snap

@@ -64,8 +64,9 @@ juce::var JsonReport::describe (const RenderTask& task, const RenderResult& r, d
     if (r.ok && ! r.skipped)
     {
         const double audioSeconds = r.sampleRate > 0 ? (double) r.frames / r.sampleRate : 0.0;
-        const char* unit = r.truePeak ? "dBTP" : "dBFS";
-        o->setProperty ("peak", object ({ { "unit", unit }, { "before", level (r.before.peakDb) }, { "after", level (r.after.peakDb) } }));
+        const auto unit = [] (bool truePeak) { return truePeak ? "dBTP" : "dBFS"; };
+        o->setProperty ("peak", object ({ { "before", level (r.before.peakDb) }, { "before_unit", unit (r.truePeakInput) },
+                                          { "after", level (r.after.peakDb) }, { "after_unit", unit (r.truePeak) } }));
         o->setProperty ("loudness_lufs", object ({ { "before", level (r.before.loudnessLufs) }, { "after", level (r.after.loudnessLufs) } }));
         o->setProperty ("duration_s", audioSeconds);
         o->setProperty ("frames", (juce::int64) r.frames);

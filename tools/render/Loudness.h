@@ -1,10 +1,14 @@
 #pragma once
 
+#include "TruePeak.h"
+
 #include <ebur128.h>
 
 #include <cstdint>
+#include <optional>
 
-// EBU R128 integrated loudness and true peak of a stream, measured by libebur128.
+// EBU R128 integrated loudness and the sample or true peak of a stream, as libebur128 measures
+// them (the true peak by TruePeakMeter, which gives the library's figure at a fraction of its cost).
 class LoudnessMeter
 {
 public:
@@ -21,7 +25,7 @@ public:
 private:
     ebur128_state* state = nullptr;
     int numChannels;
-    bool measuresTruePeak;
+    std::optional<TruePeakMeter> truePeakMeter;
 };
 
 struct Levels

@@ -92,6 +92,7 @@ private:
         else if (name == "-f" || name == "--force") flag (options.force);
         else if (name == "-q" || name == "--quiet") flag (options.quiet);
         else if (name == "--sample-peak") flag (options.samplePeak);
+        else if (name == "--true-peak-input") flag (options.truePeakInput);
         else if (name == "--skip-done") flag (options.skipDone);
         else if (name == "-0" || name == "--null") flag (options.nulSeparated);
         else if (name == "--files-from") { if (auto v = value()) setOnce (options.filesFrom, *v, name); }
@@ -249,7 +250,8 @@ std::string usageText()
            "  -j, --jobs N         files processed at once, each by a fresh plug-in instance (default: cores)\n"
            "  -q, --quiet          no progress bar: one line per file\n"
 
-           "  --sample-peak        report sample peaks (dBFS) instead of true peaks (dBTP): about twice as fast\n"
+           "  --true-peak-input    the input's true peak (dBTP) instead of its sample peak (dBFS)\n"
+           "  --sample-peak        the output's sample peak (dBFS) instead of its true peak (dBTP)\n"
            "  --plugin PATH        the VST3 bundle (default ~/.vst3/QRV Vocal Preamp.vst3, else the built one)\n"
            "  -h, --help           this text\n"
            "  --version            the version\n"
@@ -262,8 +264,9 @@ std::string usageText()
            "  --report FILE        append one JSON object a line per input (JSON Lines), as each file ends\n"
            "\n"
            "Formats: what libsndfile reads (WAV, BWF, RF64, AIFF, FLAC, Ogg, MP3, ...), mono or stereo, 8 to 384 kHz.\n"
-           "Each output has its input's format, rate, channels and text metadata. Every file's peak and\n"
-           "integrated loudness (EBU R128) are reported before and after.\n"
+           "Each output has its input's format, rate, channels and text metadata. Every file's integrated\n"
+           "loudness (EBU R128) is reported before and after, with the input's sample peak and the\n"
+           "output's true peak.\n"
            "Exit status: 0 if every file was rendered (or, with --skip-done, already done), 1 if any failed,\n"
            "2 for a wrong command line, 128 + the signal's number if interrupted.\n";
 }

@@ -38,7 +38,8 @@ struct Options
     Shard shard;                               // this run's part of the inputs
     std::string report;                        // JSON Lines, one object per input
     bool quiet = false;
-    bool samplePeak = false;
+    bool samplePeak = false;    // sample peaks in and out
+    bool truePeakInput = false; // the input's true peak too (the output's is measured by default)
     bool help = false;
     bool version = false;
 

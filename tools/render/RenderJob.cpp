@@ -99,7 +99,7 @@ RenderResult RenderJob::run (BlockProcessor& processor, const std::function<void
 {
     const auto& info = input->info();
     const int numChannels = info.channels;
-    LoudnessMeter before (numChannels, info.samplerate, settings.truePeak);
+    LoudnessMeter before (numChannels, info.samplerate, settings.truePeakInput);
     LoudnessMeter after (numChannels, info.samplerate, settings.truePeak);
     std::vector<float> interleaved ((std::size_t) (renderBlockSize * numChannels));
     std::vector<std::vector<float>> planar ((std::size_t) numChannels, std::vector<float> ((std::size_t) renderBlockSize));
@@ -148,6 +148,7 @@ RenderResult RenderJob::run (BlockProcessor& processor, const std::function<void
     r.before = { before.peakDb(), before.integratedLufs() };
     r.after = { after.peakDb(), after.integratedLufs() };
     r.truePeak = settings.truePeak;
+    r.truePeakInput = settings.truePeakInput;
     r.frames = done;
     r.sampleRate = info.samplerate;
     r.encoding = encoding;

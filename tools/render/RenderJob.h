@@ -31,7 +31,8 @@ struct RenderResult
     Levels before {}, after {};
     std::int64_t frames = 0;
     int sampleRate = 0;
-    bool truePeak = true;
+    bool truePeak = true;       // after: the output's true peak, else its sample peak
+    bool truePeakInput = false; // before: the input's true peak, else its sample peak
 };
 
 inline constexpr int renderBlockSize = 4096;
@@ -40,7 +41,8 @@ struct JobSettings
 {
     BitDepth bits = BitDepth::asInput;
     bool replace = false;  // an existing output may be replaced
-    bool truePeak = true;  // else sample peak, which costs far less
+    bool truePeak = true;       // the output's true peak, else its sample peak, which costs less
+    bool truePeakInput = false; // the input's true peak too
     bool skipDone = false; // an output already made from the same input, so, is kept and counts as done
     QualityOption quality;
 

@@ -13,6 +13,17 @@ std::string level (double value)
     std::snprintf (text, sizeof (text), "%.1f", value);
     return text;
 }
+
+// "true peak -3.0 -> -0.9 dBTP", "peak -3.1 -> -1.2 dBFS", or by default "peak -3.1 dBFS -> true peak -0.9 dBTP".
+std::string peaks (const RenderResult& r)
+{
+    const auto unit = [] (bool truePeak) { return truePeak ? std::string (" dBTP") : std::string (" dBFS"); };
+    const auto name = [] (bool truePeak) { return truePeak ? std::string ("true peak ") : std::string ("peak "); };
+    if (r.truePeakInput == r.truePeak)
+        return name (r.truePeak) + level (r.before.peakDb) + " -> " + level (r.after.peakDb) + unit (r.truePeak);
+    return name (r.truePeakInput) + level (r.before.peakDb) + unit (r.truePeakInput) + " -> " + name (r.truePeak)
+           + level (r.after.peakDb) + unit (r.truePeak);
+}
 } // namespace
 
 std::string resultLine (const RenderTask& task, const RenderResult& r, double wallSeconds)
@@ -28,8 +39,7 @@ std::string resultLine (const RenderTask& task, const RenderResult& r, double wa
                    wallSeconds > 0.0 ? audioSeconds / wallSeconds : 0.0);
 
     return "ok     " + task.input + " -> " + task.output
-           + (r.truePeak ? "  true peak " : "  peak ") + level (r.before.peakDb) + " -> " + level (r.after.peakDb)
-           + (r.truePeak ? " dBTP" : " dBFS")
+           + "  " + peaks (r)
            + "  loudness " + level (r.before.loudnessLufs) + " -> " + level (r.after.loudnessLufs) + " LUFS  "
            + timing + (r.encoding.empty() ? "" : "  " + r.encoding);
 }

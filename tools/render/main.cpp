@@ -100,6 +100,7 @@ int main (int argc, char** argv)
     settings.job.bits = options.bits;
     settings.job.replace = options.force;
     settings.job.truePeak = ! options.samplePeak;
+    settings.job.truePeakInput = options.truePeakInput;
     settings.job.skipDone = options.skipDone;
     settings.job.quality = options.quality;
     settings.job.rendererVersion = JUCE_STRINGIFY (QRV_VERSION);
