@@ -9,6 +9,8 @@
 #include <presets/FactoryPresets.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace
 {
 using namespace HostedPlugin;
@@ -85,3 +87,73 @@ TEST (Lv2Presets, EachSetsItsValuesAndSoundsAsTheVst3Preset)
     }
 }
 } // namespace
+
+// A preset file as a host reads it (lilv parses the Turtle and hands its state to the plug-in):
+// damaged, for another plug-in or holding values out of range, it loads what it can, clamped to
+// each parameter's range, or changes nothing.
+TEST (Lv2Presets, DamagedOrForeignPresetFilesLoadWhatTheyCanOrNothing)
+{
+    const auto bundle = juce::File (PluginHost::builtBundlePath (Format::lv2));
+    const auto preset = bundle.getChildFile ("preset-broadcast-presence.ttl").loadFileAsString();
+    ASSERT_TRUE (preset.contains ("StateString"));
+    const auto stateText = preset.fromFirstOccurrenceOf (":StateString> \"", false, false).upToFirstOccurrenceOf ("\"", false, false);
+
+    // The same file with the state text of a tree holding the given entry.
+    const auto withState = [&] (const juce::ValueTree& tree) {
+        juce::MemoryOutputStream stream;
+        tree.writeToStream (stream);
+        return preset.replace (stateText, stream.getMemoryBlock().toBase64Encoding());
+    };
+    const auto tree = [] (const char* type, const char* id, double value) {
+        juce::ValueTree t (type);
+        t.appendChild (juce::ValueTree ("PARAM", { { "id", id }, { "value", value } }), nullptr);
+        return t;
+    };
+
+    struct Case
+    {
+        const char* name;
+        juce::String turtle;
+        std::optional<float> loadsMix; // none: every value stays as it was
+    };
+
+    const Case cases[] {
+        { "the bundle's file", preset, 1.5f },
+        { "cut in the middle of its Turtle", preset.substring (0, preset.length() / 2), std::nullopt },
+        { "not Turtle at all", "\x01\x02 this is not a preset", std::nullopt },
+        { "its state under a key the plug-in does not know", preset.replace (":StateString>", ":OtherKey>"), std::nullopt },
+        { "a state of another plug-in", withState (tree ("OtherPlugin", "gain", 0.5)), std::nullopt },
+        { "mix beyond its range", withState (tree ("X", "mix", 12.0)), 4.0f },
+        { "mix below its range", withState (tree ("X", "mix", -3.0)), 0.0f },
+        { "bytes that are not UTF-8 in its state text", preset.replace (stateText, "202.\xc3\x28garbage"), std::nullopt },
+        { "a state text with no size", preset.replace (stateText, "no size, no dot"), std::nullopt },
+        { "a state text of zero bytes", preset.replace (stateText, "0."), std::nullopt },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto lv2 = loadPlugin (Format::lv2);
+        ASSERT_NE (lv2, nullptr);
+        const Values start { 0.0f, 1.0f, 3.0f, 5.0f, 1.0f };
+        setValues (*lv2, start);
+        exchangeWithPlugin (*lv2);
+        const auto before = valuesOf (*lv2);
+
+        const auto bytes = c.turtle.toStdString();
+        lv2->setStateInformation (bytes.data(), (int) bytes.size());
+        exchangeWithPlugin (*lv2);
+        const auto after = valuesOf (*lv2);
+
+        EXPECT_NEAR (after[1], c.loadsMix.value_or (before[1]), 1.0e-5f);
+        if (! c.loadsMix.has_value())
+            for (size_t i = 0; i < after.size(); ++i)
+                EXPECT_NEAR (after[i], before[i], 1.0e-5f) << parameterNames[i];
+
+        for (size_t i = 0; i < after.size(); ++i)
+        {
+            EXPECT_TRUE (std::isfinite (after[i])) << parameterNames[i];
+            EXPECT_GE (after[i], 0.0f) << parameterNames[i];
+        }
+    }
+}
