@@ -1,5 +1,7 @@
 #include "Vst3PresetFile.h"
 
+#include <ParameterIDs.h>
+
 namespace Vst3PresetFile
 {
 namespace
@@ -33,6 +35,20 @@ juce::MemoryBlock withoutPrivateTrailer (const juce::MemoryBlock& component)
         return component;
 
     return { component.getData(), static_cast<size_t> (room - trailerSize) };
+}
+
+// The processor's own tree, as it saves it: its root type, and an entry for at least one parameter.
+bool holdsProcessorState (const juce::MemoryBlock& state)
+{
+    juce::MemoryInputStream stream (state, false);
+    const auto tree = juce::ValueTree::readFromStream (stream);
+    if (! tree.hasType ("X"))
+        return false;
+
+    for (const auto* id : { ParameterIDs::preampEnabled, ParameterIDs::mix, ParameterIDs::input, ParameterIDs::output, ParameterIDs::scale })
+        if (tree.getChildWithProperty ("id", id).isValid())
+            return true;
+    return false;
 }
 
 juce::MemoryBlock privateTrailer()
@@ -94,11 +110,7 @@ std::optional<juce::MemoryBlock> readProcessorState (const juce::MemoryBlock& fi
         }
 
         auto state = withoutPrivateTrailer ({ static_cast<const char*> (file.getData()) + offset, static_cast<size_t> (size) });
-
-        // The processor's own tree, as it saves it: anything else is not a preset of this plug-in's.
-        juce::MemoryInputStream stream (state, false);
-        const auto tree = juce::ValueTree::readFromStream (stream);
-        if (! tree.hasType ("X") || ! tree.getChildWithProperty ("id", "mix").isValid())
+        if (! holdsProcessorState (state))
         {
             error = "it is damaged: it holds no settings of this plug-in";
             return std::nullopt;
@@ -113,7 +125,8 @@ std::optional<juce::MemoryBlock> readProcessorState (const juce::MemoryBlock& fi
 juce::MemoryBlock write (const juce::MemoryBlock& processorState)
 {
     auto component = processorState;
-    component.append (privateTrailer().getData(), privateTrailer().getSize());
+    const auto trailer = privateTrailer();
+    component.append (trailer.getData(), trailer.getSize());
 
     juce::MemoryOutputStream out;
     out.write ("VST3", 4);

@@ -4,10 +4,13 @@
 // sample.
 
 #include "HostedPlugin.h"
+#include "SessionState.h"
 
 #include <PluginHost.h>
 #include <presets/FactoryPresets.h>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace
 {
@@ -85,3 +88,98 @@ TEST (Lv2Presets, EachSetsItsValuesAndSoundsAsTheVst3Preset)
     }
 }
 } // namespace
+
+// What the plug-in holds, as its own state says (a host's controls may show other values until the
+// host moves them), in plain units: E, M, I, O, S.
+Values heldValues (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock hostState;
+    plugin.getStateInformation (hostState);
+    const auto processorState = SessionState::lv2ProcessorState (hostState);
+    juce::MemoryInputStream stream (processorState, false);
+    const auto tree = juce::ValueTree::readFromStream (stream);
+
+    Values values {};
+    const char* ids[] { "preampEnabled", "mix", "input", "output", "scale" };
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = static_cast<float> ((double) tree.getChildWithProperty ("id", ids[i]).getProperty ("value", -1.0));
+    return values;
+}
+
+// A preset file as a host reads it (lilv parses the Turtle, sets the ports it names and hands its
+// state to the plug-in): damaged, for another plug-in or holding values out of range, it loads what
+// it can, clamped to each parameter's range, or changes nothing. The rows that damage the state
+// leave the port values out, so that what the plug-in then holds comes from the state alone.
+TEST (Lv2Presets, DamagedOrForeignPresetFilesLoadWhatTheyCanOrNothing)
+{
+    const auto bundle = juce::File (PluginHost::builtBundlePath (Format::lv2));
+    const auto preset = bundle.getChildFile ("preset-broadcast-presence.ttl").loadFileAsString();
+    ASSERT_TRUE (preset.contains ("StateString"));
+    const auto ports = preset.indexOf ("\tlv2:port ["), state = preset.indexOf ("\tstate:state");
+    ASSERT_TRUE (ports > 0 && state > ports);
+    const auto stateOnly = preset.replaceSection (ports, state - ports, {});
+    const auto stateText = preset.fromFirstOccurrenceOf (":StateString> \"", false, false).upToFirstOccurrenceOf ("\"", false, false);
+
+    // The file without port values, with the state text of a tree holding the given entry.
+    const auto withState = [&] (const juce::ValueTree& tree) {
+        juce::MemoryOutputStream stream;
+        tree.writeToStream (stream);
+        return stateOnly.replace (stateText, stream.getMemoryBlock().toBase64Encoding());
+    };
+    const auto tree = [] (const char* type, const char* id, double value) {
+        juce::ValueTree t (type);
+        t.appendChild (juce::ValueTree ("PARAM", { { "id", id }, { "value", value } }), nullptr);
+        return t;
+    };
+
+    struct Case
+    {
+        const char* name;
+        juce::String turtle;
+        std::optional<float> loadsMix; // none: every value stays as it was
+    };
+
+    const Case cases[] {
+        { "the bundle's file", preset, 1.5f },
+        { "the bundle's file without its port values", stateOnly, 1.5f },
+        { "cut before its port values and state", preset.substring (0, ports), std::nullopt },
+        { "cut in the middle of its state", stateOnly.substring (0, stateOnly.indexOf (stateText) + stateText.length() / 2), std::nullopt },
+        { "not Turtle at all", "\x01\x02 this is not a preset", std::nullopt },
+        { "its state under a key the plug-in does not know", stateOnly.replace (":StateString>", ":OtherKey>"), std::nullopt },
+        { "a state of another plug-in", withState (tree ("OtherPlugin", "gain", 0.5)), std::nullopt },
+        { "mix beyond its range", withState (tree ("X", "mix", 12.0)), 4.0f },
+        { "mix below its range", withState (tree ("X", "mix", -3.0)), 0.0f },
+        { "bytes that are not UTF-8 in its state text", stateOnly.replace (stateText, "202.\xc3\x28garbage"), std::nullopt },
+        { "a state text with no size", stateOnly.replace (stateText, "no size, no dot"), std::nullopt },
+        { "a state text of zero bytes", stateOnly.replace (stateText, "0."), std::nullopt },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto lv2 = loadPlugin (Format::lv2);
+        ASSERT_NE (lv2, nullptr);
+        const Values start { 0.0f, 1.0f, 3.0f, 5.0f, 1.0f };
+        setValues (*lv2, start);
+        exchangeWithPlugin (*lv2);
+        const auto before = heldValues (*lv2);
+        for (size_t i = 0; i < before.size(); ++i)
+            ASSERT_NEAR (before[i], start[i], 1.0e-5f) << parameterNames[i];
+
+        const auto bytes = c.turtle.toStdString();
+        lv2->setStateInformation (bytes.data(), (int) bytes.size());
+        exchangeWithPlugin (*lv2);
+        const auto after = heldValues (*lv2);
+
+        EXPECT_NEAR (after[1], c.loadsMix.value_or (before[1]), 1.0e-5f);
+        if (! c.loadsMix.has_value())
+            for (size_t i = 0; i < after.size(); ++i)
+                EXPECT_NEAR (after[i], before[i], 1.0e-5f) << parameterNames[i];
+
+        for (size_t i = 0; i < after.size(); ++i)
+        {
+            EXPECT_TRUE (std::isfinite (after[i])) << parameterNames[i];
+            EXPECT_GE (after[i], 0.0f) << parameterNames[i];
+        }
+    }
+}

@@ -1,6 +1,9 @@
 # Shared by the app's tests (sourced): a private X server, the app started on it in a home folder of
 # its own, its main window found, a picture of part of the screen, and a clean quit. The caller sets
-# case_name, work, close_window and app, and defines fail().
+# case_name, work, close_window and app.
+
+# Ends the test with the reason and what the app said.
+fail() { echo "FAIL ($case_name): $*" >&2; [ -f "$work/app.log" ] && sed 's/^/  app: /' "$work/app.log" >&2; exit 1; }
 
 # Skips (exit 77) on a machine with a sound card, where an app without one cannot be staged.
 skip_if_sound_card() {

@@ -18,8 +18,6 @@ screenshot_copy=""
 [ "${6:-}" = "--screenshot" ] && screenshot_copy="$7"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
-fail() { echo "FAIL (presets): $*" >&2; [ -f "$work/app.log" ] && sed 's/^/  app: /' "$work/app.log" >&2; exit 1; }
-
 # shellcheck source=app-session.sh
 source "$here/app-session.sh"
 skip_if_sound_card
