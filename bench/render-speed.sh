@@ -6,30 +6,12 @@
 # and after: other work on it slows the wall times.
 # Usage: bench/render-speed.sh [files in the batch, default 20; 0: one file only] [work folder, default build/render-speed]
 set -euo pipefail
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/takes.sh"
 count="${1:-20}"
 work="${2:-$here/build/render-speed}"
-render="$here/build/release/tools/render/qrv-render"
-bundle="$here/build/release/QRVVocalPreamp_artefacts/Release/VST3/QRV Vocal Preamp.vst3"
 minutes=10
 
-[ -x "$render" ] || bash "$here/scripts/build.sh" release -- qrv-render
-rm -rf "$work"
-mkdir -p "$work/in" "$work/phrase"
-
-"$render" --plugin "$bundle" -q -d "$work/phrase" > /dev/null
-python3 - "$work/phrase/qrv-dry.wav" "$work/in/take-01.wav" "$minutes" <<'PY'
-import sys, wave
-src, dst, minutes = sys.argv[1], sys.argv[2], int(sys.argv[3])
-with wave.open(src) as w:
-    params, frames = w.getparams(), w.readframes(w.getnframes())
-repeats = minutes * 60 * params.framerate // params.nframes
-with wave.open(dst, "wb") as out:
-    out.setparams(params)
-    for _ in range(repeats):
-        out.writeframes(frames)
-PY
-for i in $(seq -w 2 "$count"); do cp "$work/in/take-01.wav" "$work/in/take-$i.wav"; done
+make_takes "$work" "$minutes" "$count"
 
 measure() { # label, audio seconds, qrv-render arguments...
   local label="$1" audio="$2"; shift 2

@@ -7,30 +7,12 @@
 # written), as on a machine that resumes its own batch; from a cold disk, add one read of the input.
 # Usage: bench/resume-check.sh [COUNT, default 40] [MINUTES, default 1] [work folder, default build/resume-check]
 set -euo pipefail
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/takes.sh"
 count="${1:-40}"
 minutes="${2:-1}"
 work="${3:-$here/build/resume-check}"
-render="$here/build/release/tools/render/qrv-render"
-bundle="$here/build/release/QRVVocalPreamp_artefacts/Release/VST3/QRV Vocal Preamp.vst3"
 
-[ -x "$render" ] || bash "$here/scripts/build.sh" release -- qrv-render
-rm -rf "$work"
-mkdir -p "$work/in" "$work/phrase"
-
-"$render" --plugin "$bundle" -q -d "$work/phrase" > /dev/null
-python3 - "$work/phrase/qrv-dry.wav" "$work/in/take-01.wav" "$minutes" <<'PY'
-import sys, wave
-src, dst, minutes = sys.argv[1], sys.argv[2], float(sys.argv[3])
-with wave.open(src) as w:
-    params, frames = w.getparams(), w.readframes(w.getnframes())
-repeats = max(1, int(minutes * 60 * params.framerate // params.nframes))
-with wave.open(dst, "wb") as out:
-    out.setparams(params)
-    for _ in range(repeats):
-        out.writeframes(frames)
-PY
-for i in $(seq -w 2 "$count"); do cp "$work/in/take-01.wav" "$work/in/take-$i.wav"; done
+make_takes "$work" "$minutes" "$count"
 
 seconds() { # qrv-render arguments...
   { /usr/bin/time -f '%e' "$render" --plugin "$bundle" -q -j 2 -d "$work/out" "$@" > /dev/null; } 2>&1 | tail -n 1
