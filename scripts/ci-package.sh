@@ -43,8 +43,12 @@ while IFS= read -r path; do [ -e "$path" ] || fail "$path missing after install"
 if grep -q '^/usr/lib/lv2/' "$work/paths"; then
   added="$(env -u LV2_PATH lv2ls | LC_ALL=C sort | comm -13 "$work/lv2-before" -)"
   [ "$(wc -l <<<"$added")" -eq 1 ] && [ -n "$added" ] || fail "lv2ls does not list exactly one new plug-in: '$added'"
-  env -u LV2_PATH lv2info "$added" >/dev/null || fail "lv2info cannot read $added"
-  echo "ci-package: lv2ls finds $added"
+  env -u LV2_PATH lv2info "$added" >"$work/lv2info.txt" || fail "lv2info cannot read $added"
+  # The presets travel in the bundle: "Default" and the four factory presets, each once.
+  presets="$(sed -n '/^[[:space:]]*Presets:/,/^[[:space:]]*$/p' "$work/lv2info.txt" | sed '1d; /^[[:space:]]*$/d; s/^[[:space:]]*//' | LC_ALL=C sort | paste -sd '|')"
+  [ "$presets" = "Broadcast Presence|Clean Reference|De-boomed Close Mic|Default|Gentle Warmth" ] \
+    || fail "lv2info lists the installed bundle's presets as '$presets'"
+  echo "ci-package: lv2ls finds $added, lv2info its five presets"
 fi
 
 # The app's libraries all resolve, and it starts (with no display it says so and ends with 1).
