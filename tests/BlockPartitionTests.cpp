@@ -154,7 +154,7 @@ TEST (BlockPartition, SpeechComesOutTheSameForEveryPartition)
             for (const auto& knobs : knobSets)
             {
                 const auto reference = run (input, fs, knobs, { "512", 512, constant (512) });
-                const auto seed = static_cast<std::uint32_t> (fs) + static_cast<std::uint32_t> (numChannels * 10 + knobs.mix);
+                const auto seed = static_cast<std::uint32_t> (fs) + static_cast<std::uint32_t> (numChannels * 10) + static_cast<std::uint32_t> (knobs.mix);
 
                 for (const auto& partition : partitionsFor (seed))
                 {
