@@ -2,6 +2,7 @@
 
 #include <JuceHeader.h>
 
+#include "ArtworkDensity.h"
 #include "CustomLookAndFeel.h"
 #include "PluginProcessor.h"
 
@@ -65,11 +66,18 @@ private:
     PreampAudioProcessor& audioProcessor;
 
     CustomLookAndFeel customLookAndFeel;
+    DensePictureButtonLook tubeButtonLook;
 
     juce::ImageButton tubeButton { juce::String() };
     juce::Image tubeOnImage;
     juce::Image tubeOffImage;
     juce::Image backgroundImage;
+
+    // The same pictures drawn at twice the density, for screens with more physical pixels than
+    // the panel has units (ArtworkDensity.h).
+    juce::Image tubeOnImage2x;
+    juce::Image tubeOffImage2x;
+    juce::Image backgroundImage2x;
 
     juce::Slider inputSlider;
     juce::Slider mixSlider;
