@@ -8,11 +8,12 @@ void DensePictureButtonLook::drawImageButton (juce::Graphics& g, juce::Image* im
 {
     if (image != nullptr && ArtworkDensity::wantsDensePictures (g, interfaceScale))
         for (auto& twin : denseTwins)
-            if (twin.standard == *image && twin.dense.isValid())
+            if (twin.standard == *image && twin.dense.get().isValid())
             {
+                auto dense = twin.dense.get();
                 juce::Graphics::ScopedSaveState state (g);
                 g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-                juce::LookAndFeel_V4::drawImageButton (g, &twin.dense, imageX, imageY, imageW, imageH, overlayColour,
+                juce::LookAndFeel_V4::drawImageButton (g, &dense, imageX, imageY, imageW, imageH, overlayColour,
                                                        imageOpacity, button);
                 return;
             }
@@ -20,8 +21,8 @@ void DensePictureButtonLook::drawImageButton (juce::Graphics& g, juce::Image* im
     juce::LookAndFeel_V4::drawImageButton (g, image, imageX, imageY, imageW, imageH, overlayColour, imageOpacity, button);
 }
 
-void DensePictureButtonLook::addDenseTwin (const juce::Image& standard, const juce::Image& dense)
+void DensePictureButtonLook::addDenseTwin (const juce::Image& standard, const char* densePngData, int densePngSize)
 {
     if (standard.isValid())
-        denseTwins.push_back ({ standard, dense });
+        denseTwins.push_back ({ standard, ArtworkDensity::LazyPicture (densePngData, densePngSize) });
 }

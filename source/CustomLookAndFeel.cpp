@@ -13,9 +13,9 @@ CustomLookAndFeel::CustomLookAndFeel()
     : mixKnobImage (decode (BinaryData::knob_mix_png, BinaryData::knob_mix_pngSize)),
       inputKnobImage (decode (BinaryData::knob_input_png, BinaryData::knob_input_pngSize)),
       outputKnobImage (decode (BinaryData::knob_output_png, BinaryData::knob_output_pngSize)),
-      mixKnobImage2x (decode (BinaryData::knob_mix2x_png, BinaryData::knob_mix2x_pngSize)),
-      inputKnobImage2x (decode (BinaryData::knob_input2x_png, BinaryData::knob_input2x_pngSize)),
-      outputKnobImage2x (decode (BinaryData::knob_output2x_png, BinaryData::knob_output2x_pngSize))
+      mixKnobImage2x (BinaryData::knob_mix2x_png, BinaryData::knob_mix2x_pngSize),
+      inputKnobImage2x (BinaryData::knob_input2x_png, BinaryData::knob_input2x_pngSize),
+      outputKnobImage2x (BinaryData::knob_output2x_png, BinaryData::knob_output2x_pngSize)
 {
 }
 
@@ -26,7 +26,7 @@ void CustomLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int w
 {
     const auto& name = slider.getName();
     const juce::Image* image = nullptr;
-    const juce::Image* dense = nullptr;
+    ArtworkDensity::LazyPicture* dense = nullptr;
 
     if (name == "Mix")
     {

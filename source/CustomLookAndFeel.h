@@ -2,6 +2,8 @@
 
 #include <JuceHeader.h>
 
+#include "ArtworkDensity.h"
+
 // Paints the editor's rotary knobs from the knob pictures, turned about their centre by the
 // slider's angle and stretched over the slider's area. The picture is chosen by the slider's
 // component name ("Mix", "Input" or "Output"); any other slider gets the base look.
@@ -25,9 +27,9 @@ protected:
     juce::Image mixKnobImage;
     juce::Image inputKnobImage;
     juce::Image outputKnobImage;
-    juce::Image mixKnobImage2x;
-    juce::Image inputKnobImage2x;
-    juce::Image outputKnobImage2x;
+    ArtworkDensity::LazyPicture mixKnobImage2x;
+    ArtworkDensity::LazyPicture inputKnobImage2x;
+    ArtworkDensity::LazyPicture outputKnobImage2x;
 
 private:
     float interfaceScale = 1.0f;

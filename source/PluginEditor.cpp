@@ -101,7 +101,9 @@ void AboutBox::fillLaunchOptions (juce::DialogWindow::LaunchOptions& options)
 
 //==============================================================================
 PreampAudioProcessorEditor::PreampAudioProcessorEditor (PreampAudioProcessor& p)
-    : AudioProcessorEditor (&p), audioProcessor (p)
+    : AudioProcessorEditor (&p),
+      audioProcessor (p),
+      backgroundImage2x (BinaryData::background2x_png, BinaryData::background2x_pngSize)
 {
     uiScale = audioProcessor.apvts.getRawParameterValue (ParameterIDs::scale)->load();
 
@@ -111,14 +113,10 @@ PreampAudioProcessorEditor::PreampAudioProcessorEditor (PreampAudioProcessor& p)
     backgroundImage = juce::ImageCache::getFromMemory (BinaryData::background_png, BinaryData::background_pngSize);
     tubeOnImage = juce::ImageCache::getFromMemory (BinaryData::tube_on_png, BinaryData::tube_on_pngSize);
     tubeOffImage = juce::ImageCache::getFromMemory (BinaryData::tube_off_png, BinaryData::tube_off_pngSize);
-    backgroundImage2x = juce::ImageCache::getFromMemory (BinaryData::background2x_png, BinaryData::background2x_pngSize);
-    tubeOnImage2x = juce::ImageCache::getFromMemory (BinaryData::tube_on2x_png, BinaryData::tube_on2x_pngSize);
-    tubeOffImage2x = juce::ImageCache::getFromMemory (BinaryData::tube_off2x_png, BinaryData::tube_off2x_pngSize);
-
     // The tube button keeps the standard pictures (they set its proportions); the look-and-feel
     // draws their dense twins in their place where the screen wants them.
-    tubeButtonLook.addDenseTwin (tubeOnImage, tubeOnImage2x);
-    tubeButtonLook.addDenseTwin (tubeOffImage, tubeOffImage2x);
+    tubeButtonLook.addDenseTwin (tubeOnImage, BinaryData::tube_on2x_png, BinaryData::tube_on2x_pngSize);
+    tubeButtonLook.addDenseTwin (tubeOffImage, BinaryData::tube_off2x_png, BinaryData::tube_off2x_pngSize);
     tubeButton.setLookAndFeel (&tubeButtonLook);
 
     addAndMakeVisible (tubeButton);

@@ -73,11 +73,9 @@ private:
     juce::Image tubeOffImage;
     juce::Image backgroundImage;
 
-    // The same pictures drawn at twice the density, for screens with more physical pixels than
-    // the panel has units (ArtworkDensity.h).
-    juce::Image tubeOnImage2x;
-    juce::Image tubeOffImage2x;
-    juce::Image backgroundImage2x;
+    // The background drawn at twice the density, for screens with more physical pixels than the
+    // panel has units (ArtworkDensity.h); the tube's twins live in its look.
+    ArtworkDensity::LazyPicture backgroundImage2x;
 
     juce::Slider inputSlider;
     juce::Slider mixSlider;
