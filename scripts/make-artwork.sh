@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Draws the editor's six pictures and the app's icons again into resources/ with the generator in tools/artwork.
+# Draws the editor's six pictures (each at 1x and at 2x, "name@2x.png") and the app's icons again into
+# resources/ with the generator in tools/artwork.
 # Usage: scripts/make-artwork.sh [build tree name, default "dev"]
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

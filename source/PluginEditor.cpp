@@ -101,7 +101,9 @@ void AboutBox::fillLaunchOptions (juce::DialogWindow::LaunchOptions& options)
 
 //==============================================================================
 PreampAudioProcessorEditor::PreampAudioProcessorEditor (PreampAudioProcessor& p)
-    : AudioProcessorEditor (&p), audioProcessor (p)
+    : AudioProcessorEditor (&p),
+      audioProcessor (p),
+      backgroundImage2x (BinaryData::background2x_png, BinaryData::background2x_pngSize)
 {
     uiScale = audioProcessor.apvts.getRawParameterValue (ParameterIDs::scale)->load();
 
@@ -111,6 +113,11 @@ PreampAudioProcessorEditor::PreampAudioProcessorEditor (PreampAudioProcessor& p)
     backgroundImage = juce::ImageCache::getFromMemory (BinaryData::background_png, BinaryData::background_pngSize);
     tubeOnImage = juce::ImageCache::getFromMemory (BinaryData::tube_on_png, BinaryData::tube_on_pngSize);
     tubeOffImage = juce::ImageCache::getFromMemory (BinaryData::tube_off_png, BinaryData::tube_off_pngSize);
+    // The tube button keeps the standard pictures (they set its proportions); the look-and-feel
+    // draws their dense twins in their place where the screen wants them.
+    tubeButtonLook.addDenseTwin (tubeOnImage, BinaryData::tube_on2x_png, BinaryData::tube_on2x_pngSize);
+    tubeButtonLook.addDenseTwin (tubeOffImage, BinaryData::tube_off2x_png, BinaryData::tube_off2x_pngSize);
+    tubeButton.setLookAndFeel (&tubeButtonLook);
 
     addAndMakeVisible (tubeButton);
     tubeButton.setClickingTogglesState (true);
@@ -161,7 +168,8 @@ PreampAudioProcessorEditor::PreampAudioProcessorEditor (PreampAudioProcessor& p)
 
 PreampAudioProcessorEditor::~PreampAudioProcessorEditor()
 {
-    // The sliders must not point at the look-and-feel while the members are torn down.
+    // The sliders and the tube must not point at the look-and-feel while the members are torn down.
+    tubeButton.setLookAndFeel (nullptr);
     inputSlider.setLookAndFeel (nullptr);
     mixSlider.setLookAndFeel (nullptr);
     outputSlider.setLookAndFeel (nullptr);
@@ -186,7 +194,14 @@ void PreampAudioProcessorEditor::paint (juce::Graphics& g)
     g.fillAll (juce::Colours::black);
 
     if (backgroundImage.isValid())
-        g.drawImage (backgroundImage, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    {
+        const auto& picture = ArtworkDensity::choose (backgroundImage, backgroundImage2x,
+                                                      ArtworkDensity::wantsDensePictures (g, uiScale));
+        juce::Graphics::ScopedSaveState state (g);
+        if (picture != backgroundImage)
+            g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        g.drawImage (picture, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    }
 
     g.setFont (EditorFonts::font (readoutFontHeight * uiScale, true));
     g.setColour (juce::Colour::fromString ("#FF5b5b5b"));
@@ -214,6 +229,8 @@ void PreampAudioProcessorEditor::paint (juce::Graphics& g)
 void PreampAudioProcessorEditor::resized()
 {
     setSize (scaled (baseWidth, uiScale), scaled (baseHeight, uiScale));
+    customLookAndFeel.setInterfaceScale (uiScale);
+    tubeButtonLook.setInterfaceScale (uiScale);
 
     setScaledBounds (tubeButton, tubeBounds, uiScale);
     setScaledBounds (inputSlider, inputBounds, uiScale);

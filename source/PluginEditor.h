@@ -2,6 +2,7 @@
 
 #include <JuceHeader.h>
 
+#include "ArtworkDensity.h"
 #include "CustomLookAndFeel.h"
 #include "PluginProcessor.h"
 
@@ -65,11 +66,16 @@ private:
     PreampAudioProcessor& audioProcessor;
 
     CustomLookAndFeel customLookAndFeel;
+    DensePictureButtonLook tubeButtonLook;
 
     juce::ImageButton tubeButton { juce::String() };
     juce::Image tubeOnImage;
     juce::Image tubeOffImage;
     juce::Image backgroundImage;
+
+    // The background drawn at twice the density, for screens with more physical pixels than the
+    // panel has units (ArtworkDensity.h); the tube's twins live in its look.
+    ArtworkDensity::LazyPicture backgroundImage2x;
 
     juce::Slider inputSlider;
     juce::Slider mixSlider;

@@ -20,6 +20,28 @@ const Resource resources[] = {
     { "knob_mix", BinaryData::knob_mix_png, BinaryData::knob_mix_pngSize, 134, 135 },
     { "knob_input", BinaryData::knob_input_png, BinaryData::knob_input_pngSize, 99, 101 },
     { "knob_output", BinaryData::knob_output_png, BinaryData::knob_output_pngSize, 99, 101 },
+    { "background@2x", BinaryData::background2x_png, BinaryData::background2x_pngSize, 1496, 1432 },
+    { "tube_off@2x", BinaryData::tube_off2x_png, BinaryData::tube_off2x_pngSize, 540, 526 },
+    { "tube_on@2x", BinaryData::tube_on2x_png, BinaryData::tube_on2x_pngSize, 540, 526 },
+    { "knob_mix@2x", BinaryData::knob_mix2x_png, BinaryData::knob_mix2x_pngSize, 268, 270 },
+    { "knob_input@2x", BinaryData::knob_input2x_png, BinaryData::knob_input2x_pngSize, 198, 202 },
+    { "knob_output@2x", BinaryData::knob_output2x_png, BinaryData::knob_output2x_pngSize, 198, 202 },
+};
+
+// The two sets: the standard pictures, and the same drawn at twice the density. Every geometric
+// check below holds for both, its coordinates multiplied by the density.
+struct Set
+{
+    int density;
+    const char *background, *tubeOff, *tubeOn;
+    int backgroundSize, tubeOffSize, tubeOnSize;
+};
+
+const Set sets[] = {
+    { 1, BinaryData::background_png, BinaryData::tube_off_png, BinaryData::tube_on_png,
+      BinaryData::background_pngSize, BinaryData::tube_off_pngSize, BinaryData::tube_on_pngSize },
+    { 2, BinaryData::background2x_png, BinaryData::tube_off2x_png, BinaryData::tube_on2x_png,
+      BinaryData::background2x_pngSize, BinaryData::tube_off2x_pngSize, BinaryData::tube_on2x_pngSize },
 };
 
 juce::Image decode (const char* data, int size) { return juce::ImageCache::getFromMemory (data, size); }
@@ -90,78 +112,99 @@ TEST (Artwork, InputAndOutputKnobsAreTheSameFileTwice)
     ASSERT_EQ (BinaryData::knob_input_pngSize, BinaryData::knob_output_pngSize);
     EXPECT_NE (BinaryData::knob_input_png, BinaryData::knob_output_png);
     EXPECT_EQ (std::memcmp (BinaryData::knob_input_png, BinaryData::knob_output_png, (size_t) BinaryData::knob_input_pngSize), 0);
+
+    ASSERT_EQ (BinaryData::knob_input2x_pngSize, BinaryData::knob_output2x_pngSize);
+    EXPECT_NE (BinaryData::knob_input2x_png, BinaryData::knob_output2x_png);
+    EXPECT_EQ (std::memcmp (BinaryData::knob_input2x_png, BinaryData::knob_output2x_png, (size_t) BinaryData::knob_input2x_pngSize), 0);
 }
 
 TEST (Artwork, BackgroundIsOpaqueButForItsRoundedCorners)
 {
-    const auto image = decode (BinaryData::background_png, BinaryData::background_pngSize);
-    const int w = image.getWidth(), h = image.getHeight();
-    constexpr int corner = 10;
+    for (const auto& set : sets)
+    {
+        SCOPED_TRACE (set.density);
+        const auto image = decode (set.background, set.backgroundSize);
+        const int w = image.getWidth(), h = image.getHeight();
+        const int corner = 10 * set.density;
 
-    for (auto [x, y] : { std::pair { 0, 0 }, std::pair { w - 1, 0 }, std::pair { 0, h - 1 }, std::pair { w - 1, h - 1 } })
-        EXPECT_LT (image.getPixelAt (x, y).getAlpha(), 128) << x << "," << y;
+        for (auto [x, y] : { std::pair { 0, 0 }, std::pair { w - 1, 0 }, std::pair { 0, h - 1 }, std::pair { w - 1, h - 1 } })
+            EXPECT_LT (image.getPixelAt (x, y).getAlpha(), 128) << x << "," << y;
 
-    int translucent = 0;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-        {
-            const bool inCorner = (x < corner || x >= w - corner) && (y < corner || y >= h - corner);
-            if (! inCorner && image.getPixelAt (x, y).getAlpha() != 255)
-                ++translucent;
-        }
-    EXPECT_EQ (translucent, 0);
+        int translucent = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const bool inCorner = (x < corner || x >= w - corner) && (y < corner || y >= h - corner);
+                if (! inCorner && image.getPixelAt (x, y).getAlpha() != 255)
+                    ++translucent;
+            }
+        EXPECT_EQ (translucent, 0);
+    }
 }
 
 TEST (Artwork, CaptionsSitAboveTheirControlsAndTheReadoutBandIsPlain)
 {
-    const auto image = decode (BinaryData::background_png, BinaryData::background_pngSize);
-
-    struct Caption
+    for (const auto& set : sets)
     {
-        const char* text;
-        juce::Rectangle<int> area;
-    };
-    const Caption captions[] = {
-        { "TUBE", { 350, 132, 48, 15 } },
-        { "EQ", { 358, 442, 30, 16 } },
-        { "INPUT", { 192, 542, 73, 15 } },
-        { "OUTPUT", { 463, 541, 97, 17 } },
-    };
+        SCOPED_TRACE (set.density);
+        const auto image = decode (set.background, set.backgroundSize);
+        const int d = set.density;
 
-    for (auto& c : captions)
-    {
-        SCOPED_TRACE (c.text);
-        EXPECT_GT (countPixels (image, c.area, isCaptionInk), 30);
-        // Nothing dark just outside the caption's ends: it is centred where it should be.
-        EXPECT_EQ (countPixels (image, c.area.withX (c.area.getX() - 12).withWidth (10), isCaptionInk), 0);
-        EXPECT_EQ (countPixels (image, c.area.withX (c.area.getRight() + 2).withWidth (10), isCaptionInk), 0);
+        struct Caption
+        {
+            const char* text;
+            juce::Rectangle<int> area;
+        };
+        const Caption captions[] = {
+            { "TUBE", { 350, 132, 48, 15 } },
+            { "EQ", { 358, 442, 30, 16 } },
+            { "INPUT", { 192, 542, 73, 15 } },
+            { "OUTPUT", { 463, 541, 97, 17 } },
+        };
+
+        for (auto& c : captions)
+        {
+            SCOPED_TRACE (c.text);
+            const auto area = c.area * d;
+            EXPECT_GT (countPixels (image, area, isCaptionInk), 30 * d * d);
+            // Nothing dark just outside the caption's ends: it is centred where it should be.
+            EXPECT_EQ (countPixels (image, area.withX (area.getX() - 12 * d).withWidth (10 * d), isCaptionInk), 0);
+            EXPECT_EQ (countPixels (image, area.withX (area.getRight() + 2 * d).withWidth (10 * d), isCaptionInk), 0);
+        }
+
+        // The panel's outer bevel runs along its last unit; drawn at 2x its dark line fills the
+        // last pixel row, which is the edge, not the band.
+        EXPECT_EQ (countPixels (image, (juce::Rectangle<int> (160, 672, 430, 44) * d).withTrimmedBottom (d - 1), isCaptionInk), 0);
     }
-
-    EXPECT_EQ (countPixels (image, { 160, 672, 430, 44 }, isCaptionInk), 0);
 }
 
 TEST (Artwork, TubesAreRoundWithTheSameOutline)
 {
-    const auto off = decode (BinaryData::tube_off_png, BinaryData::tube_off_pngSize);
-    const auto on = decode (BinaryData::tube_on_png, BinaryData::tube_on_pngSize);
-
-    for (auto* image : { &off, &on })
+    for (const auto& set : sets)
     {
-        EXPECT_EQ (maxAlphaOutside (*image, 132.0f), 0);
-        EXPECT_EQ (minAlphaInside (*image, 128.0f), 255);
+        SCOPED_TRACE (set.density);
+        const auto off = decode (set.tubeOff, set.tubeOffSize);
+        const auto on = decode (set.tubeOn, set.tubeOnSize);
+        const int d = set.density;
+
+        for (auto* image : { &off, &on })
+        {
+            EXPECT_EQ (maxAlphaOutside (*image, 132.0f * (float) d), 0);
+            EXPECT_EQ (minAlphaInside (*image, 128.0f * (float) d), 255);
+        }
+
+        int outlineDifference = 0;
+        for (int y = 0; y < on.getHeight(); ++y)
+            for (int x = 0; x < on.getWidth(); ++x)
+                outlineDifference = juce::jmax (outlineDifference, std::abs ((int) on.getPixelAt (x, y).getAlpha()
+                                                                              - (int) off.getPixelAt (x, y).getAlpha()));
+        EXPECT_EQ (outlineDifference, 0);
+
+        // Lit, the middle of the tube glows orange; unlit it is a neutral grey.
+        const auto litCentre = on.getPixelAt (135 * d, 125 * d), darkCentre = off.getPixelAt (135 * d, 125 * d);
+        EXPECT_GT ((int) litCentre.getRed(), (int) litCentre.getBlue() + 80) << litCentre.toDisplayString (true);
+        EXPECT_LT (std::abs ((int) darkCentre.getRed() - (int) darkCentre.getBlue()), 30) << darkCentre.toDisplayString (true);
     }
-
-    int outlineDifference = 0;
-    for (int y = 0; y < on.getHeight(); ++y)
-        for (int x = 0; x < on.getWidth(); ++x)
-            outlineDifference = juce::jmax (outlineDifference, std::abs ((int) on.getPixelAt (x, y).getAlpha()
-                                                                          - (int) off.getPixelAt (x, y).getAlpha()));
-    EXPECT_EQ (outlineDifference, 0);
-
-    // Lit, the middle of the tube glows orange; unlit it is a neutral grey.
-    const auto litCentre = on.getPixelAt (135, 125), darkCentre = off.getPixelAt (135, 125);
-    EXPECT_GT ((int) litCentre.getRed(), (int) litCentre.getBlue() + 80) << litCentre.toDisplayString (true);
-    EXPECT_LT (std::abs ((int) darkCentre.getRed() - (int) darkCentre.getBlue()), 30) << darkCentre.toDisplayString (true);
 }
 
 TEST (Artwork, KnobsAreRoundWithTheirPointerAtTwelve)
@@ -172,18 +215,22 @@ TEST (Artwork, KnobsAreRoundWithTheirPointerAtTwelve)
         const char* data;
         int size;
         float radius, solidRadius; // transparent beyond the first, opaque within the second
+        int density;
     };
     const Case cases[] = {
-        { "knob_mix", BinaryData::knob_mix_png, BinaryData::knob_mix_pngSize, 66.0f, 55.0f },
-        { "knob_input", BinaryData::knob_input_png, BinaryData::knob_input_pngSize, 48.0f, 45.0f },
+        { "knob_mix", BinaryData::knob_mix_png, BinaryData::knob_mix_pngSize, 66.0f, 55.0f, 1 },
+        { "knob_input", BinaryData::knob_input_png, BinaryData::knob_input_pngSize, 48.0f, 45.0f, 1 },
+        { "knob_mix@2x", BinaryData::knob_mix2x_png, BinaryData::knob_mix2x_pngSize, 66.0f, 55.0f, 2 },
+        { "knob_input@2x", BinaryData::knob_input2x_png, BinaryData::knob_input2x_pngSize, 48.0f, 45.0f, 2 },
     };
 
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         const auto image = decode (c.data, c.size);
-        EXPECT_EQ (maxAlphaOutside (image, c.radius), 0);
-        EXPECT_EQ (minAlphaInside (image, c.solidRadius), 255);
+        const float d = (float) c.density;
+        EXPECT_EQ (maxAlphaOutside (image, c.radius * d), 0);
+        EXPECT_EQ (minAlphaInside (image, c.solidRadius * d), 255);
 
         const auto pointer = [&] {
             juce::Rectangle<int> box;
@@ -199,8 +246,81 @@ TEST (Artwork, KnobsAreRoundWithTheirPointerAtTwelve)
 
         ASSERT_FALSE (pointer.isEmpty());
         EXPECT_NEAR ((float) pointer.getX() + (float) pointer.getWidth() * 0.5f, (float) image.getWidth() * 0.5f, 1.0f);
-        EXPECT_LE (pointer.getWidth(), 6);
+        EXPECT_LE (pointer.getWidth(), 6 * c.density);
         EXPECT_LT (pointer.getBottom(), image.getHeight() / 2);
-        EXPECT_GT (pointer.getHeight(), (int) (c.radius * 0.5f));
+        EXPECT_GT (pointer.getHeight(), (int) (c.radius * 0.5f * d));
+    }
+}
+
+namespace
+{
+// Premultiplied channel means over blocks of `block` x `block` pixels.
+std::vector<double> blockMeans (const juce::Image& image, int block)
+{
+    const int columns = image.getWidth() / block, rows = image.getHeight() / block;
+    std::vector<double> means ((size_t) (columns * rows * 4), 0.0);
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+
+    for (int y = 0; y < rows * block; ++y)
+        for (int x = 0; x < columns * block; ++x)
+        {
+            const auto p = pixels.getPixelColour (x, y).getPixelARGB();
+            auto* m = &means[(size_t) (((y / block) * columns + x / block) * 4)];
+            m[0] += p.getRed();
+            m[1] += p.getGreen();
+            m[2] += p.getBlue();
+            m[3] += p.getAlpha();
+        }
+
+    for (auto& m : means)
+        m /= (double) (block * block);
+    return means;
+}
+} // namespace
+
+// The dense set is the standard set drawn finer, not another picture: reduced to the standard
+// size it is the standard picture, within what antialiasing at the two resolutions gives. The
+// panel's brushed metal is noise drawn afresh at each density, so it is compared over 8 x 8
+// blocks of the standard picture, where the noise averages out but every caption, edge and knob
+// well still shows.
+TEST (Artwork, DenseSetReducedIsTheStandardSet)
+{
+    struct Case
+    {
+        const char* name;
+        const char *standard, *dense;
+        int standardSize, denseSize;
+        int block;                 // in standard pixels
+        double worstMean, worstBlock; // over all blocks and channels, in 8-bit steps
+    };
+    const Case cases[] = {
+        { "background", BinaryData::background_png, BinaryData::background2x_png, BinaryData::background_pngSize,
+          BinaryData::background2x_pngSize, 8, 3.0, 26.0 },
+        { "tube_off", BinaryData::tube_off_png, BinaryData::tube_off2x_png, BinaryData::tube_off_pngSize,
+          BinaryData::tube_off2x_pngSize, 1, 1.0, 40.0 },
+        { "tube_on", BinaryData::tube_on_png, BinaryData::tube_on2x_png, BinaryData::tube_on_pngSize,
+          BinaryData::tube_on2x_pngSize, 1, 1.0, 40.0 },
+        { "knob_mix", BinaryData::knob_mix_png, BinaryData::knob_mix2x_png, BinaryData::knob_mix_pngSize,
+          BinaryData::knob_mix2x_pngSize, 1, 1.0, 40.0 },
+        { "knob_input", BinaryData::knob_input_png, BinaryData::knob_input2x_png, BinaryData::knob_input_pngSize,
+          BinaryData::knob_input2x_pngSize, 1, 1.0, 40.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto standard = blockMeans (decode (c.standard, c.standardSize), c.block);
+        const auto dense = blockMeans (decode (c.dense, c.denseSize), c.block * 2);
+        ASSERT_EQ (standard.size(), dense.size());
+
+        double sum = 0.0, worst = 0.0;
+        for (size_t i = 0; i < standard.size(); ++i)
+        {
+            const double d = std::abs (standard[i] - dense[i]);
+            sum += d;
+            worst = juce::jmax (worst, d);
+        }
+        EXPECT_LT (sum / (double) standard.size(), c.worstMean);
+        EXPECT_LT (worst, c.worstBlock);
     }
 }

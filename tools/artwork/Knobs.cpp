@@ -45,11 +45,11 @@ void drawPointer (Graphics& g, Point<float> c, float from, float to, float thick
 }
 } // namespace
 
-Image makeSmallKnob()
+Image makeSmallKnob (int density)
 {
     constexpr int width = 99, height = 101;
-    Image image (Image::ARGB, width, height, true);
-    Graphics g (image);
+    Canvas canvas (width, height, density);
+    auto& g = canvas.g;
     const Point<float> c (width * 0.5f, height * 0.5f);
     constexpr float radius = 47.0f;
     const auto circle = [c] (float r) { return Rectangle<float> (r * 2.0f, r * 2.0f).withCentre (c); };
@@ -72,14 +72,14 @@ Image makeSmallKnob()
 
     drawKnobCap (g, c, 37.0f);
     drawPointer (g, c, 9.0f, 35.0f, 3.5f);
-    return image;
+    return canvas.image;
 }
 
-Image makeMixKnob()
+Image makeMixKnob (int density)
 {
     constexpr int width = 134, height = 135;
-    Image image (Image::ARGB, width, height, true);
-    Graphics g (image);
+    Canvas canvas (width, height, density);
+    auto& g = canvas.g;
     const Point<float> c (width * 0.5f, height * 0.5f);
 
     // Eight lobes, one of them under the pointer: r = R - a (1 - cos 8φ) / 2.
@@ -116,6 +116,6 @@ Image makeMixKnob()
 
     drawKnobCap (g, c, 46.0f);
     drawPointer (g, c, 11.0f, 44.0f, 4.0f);
-    return image;
+    return canvas.image;
 }
 } // namespace artwork

@@ -46,14 +46,19 @@ void drawCaption (Graphics& g, const juce::String& text, float centreX, float ba
 
 //==============================================================================
 // Brushed aluminium: white noise smeared along x into long streaks, with a little per-row
-// variation, around a base grey level.
-Image brushedMetal (int width, int height, float level, juce::int64 seed)
+// variation, around a base grey level. Made pixel by pixel at the picture's density: the streaks
+// keep their length in the panel's units, and their contrast per pixel (a box of n noise values
+// has 1/sqrt(n) of one value's spread) stays that of the 1x sheet.
+Image brushedMetal (int width, int height, float level, juce::int64 seed, int density)
 {
     juce::Random random (seed);
+    width *= density;
+    height *= density;
+    const float contrast = std::sqrt ((float) density);
     Image image (Image::ARGB, width, height, false);
     juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
 
-    std::vector<float> noise ((size_t) width + 64), streak ((size_t) width);
+    std::vector<float> noise ((size_t) (width + 64 * density)), streak ((size_t) width);
 
     for (int y = 0; y < height; ++y)
     {
@@ -63,7 +68,7 @@ Image brushedMetal (int width, int height, float level, juce::int64 seed)
             n = random.nextFloat() - 0.5f;
 
         // Two box filters of different length: long faint streaks and short sharper ones.
-        constexpr int longRun = 48, shortRun = 6;
+        const int longRun = 48 * density, shortRun = 6 * density;
         float longSum = 0.0f, shortSum = 0.0f;
 
         for (int i = 0; i < longRun; ++i)
@@ -74,7 +79,7 @@ Image brushedMetal (int width, int height, float level, juce::int64 seed)
 
         for (int x = 0; x < width; ++x)
         {
-            streak[(size_t) x] = longSum / (float) longRun * 0.30f + shortSum / (float) shortRun * 0.06f;
+            streak[(size_t) x] = (longSum / (float) longRun * 0.30f + shortSum / (float) shortRun * 0.06f) * contrast;
             longSum += noise[(size_t) (x + longRun)] - noise[(size_t) x];
             shortSum += noise[(size_t) (x + shortRun)] - noise[(size_t) x];
         }
@@ -91,10 +96,13 @@ Image brushedMetal (int width, int height, float level, juce::int64 seed)
     return image;
 }
 
-void fillWithMetal (Graphics& g, Rectangle<int> area, const Image& metal)
+// The sheet is already at the picture's density: it is laid down pixel for pixel, not scaled.
+void fillWithMetal (Graphics& g, Rectangle<int> area, const Image& metal, int density)
 {
     Graphics::ScopedSaveState save (g);
     g.reduceClipRegion (area);
+    if (density != 1)
+        g.addTransform (juce::AffineTransform::scale (1.0f / (float) density));
     g.drawImageAt (metal, 0, 0);
 }
 
@@ -113,6 +121,31 @@ void fillChrome (Graphics& g, const Path& shape, Rectangle<float> bounds)
     g.strokePath (shape, juce::PathStrokeType (1.0f));
 }
 } // namespace
+
+Canvas::Canvas (int width, int height, int density)
+    : image (Image::ARGB, width * density, height * density, true), g (image)
+{
+    if (density != 1)
+        g.addTransform (juce::AffineTransform::scale ((float) density));
+}
+
+void drawShadow (Graphics& g, const juce::DropShadow& shadow, const Path& path)
+{
+    const float density = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (juce::exactlyEqual (density, 1.0f))
+    {
+        shadow.drawForPath (g, path);
+        return;
+    }
+
+    Graphics::ScopedSaveState save (g);
+    g.addTransform (juce::AffineTransform::scale (1.0f / density));
+    Path dense (path);
+    dense.applyTransform (juce::AffineTransform::scale (density));
+    juce::DropShadow (shadow.colour, juce::roundToInt ((float) shadow.radius * density),
+                      (shadow.offset.toFloat() * density).roundToInt())
+        .drawForPath (g, dense);
+}
 
 void drawScrew (Graphics& g, Point<float> centre, float radius, float slotAngle)
 {
@@ -156,14 +189,14 @@ void drawHandle (Graphics& g, float centreX, float top, float bottom)
     {
         Path post;
         post.addRoundedRectangle (Rectangle<float> (centreX - postWidth * 0.5f, y, postWidth, postHeight), 6.0f);
-        juce::DropShadow (Colour (0x90000000), 8, { 3, 5 }).drawForPath (g, post);
+        drawShadow (g, juce::DropShadow (Colour (0x90000000), 8, { 3, 5 }), post);
         fillChrome (g, post, post.getBounds());
     }
 
     Path bar;
     const auto barArea = Rectangle<float> (centreX - barWidth * 0.5f, top + 8.0f, barWidth, bottom - top - 16.0f);
     bar.addRoundedRectangle (barArea, barWidth * 0.5f);
-    juce::DropShadow (Colour (0xa0000000), 14, { 7, 9 }).drawForPath (g, bar);
+    drawShadow (g, juce::DropShadow (Colour (0xa0000000), 14, { 7, 9 }), bar);
     fillChrome (g, bar, barArea);
 
     // A soft vertical reflection of the room along the bar.
@@ -212,7 +245,7 @@ void drawKnobWell (Graphics& g, Point<float> centre, float radius)
 {
     Path body;
     body.addEllipse (Rectangle<float> (radius * 2.0f, radius * 2.0f).withCentre (centre));
-    juce::DropShadow (Colour (0xb0000000), 12, { 0, 5 }).drawForPath (g, body);
+    drawShadow (g, juce::DropShadow (Colour (0xb0000000), 12, { 0, 5 }), body);
 
     ColourGradient fill (Colour (0xff2c2e31), centre.translated (0.0f, -radius), Colour (0xff121314),
                          centre.translated (0.0f, radius), false);
@@ -292,20 +325,20 @@ void roundCorners (Image& image, float radius)
 }
 } // namespace
 
-Image makeBackground()
+Image makeBackground (int density)
 {
-    Image image (Image::ARGB, panelWidth, panelHeight, true);
-    Graphics g (image);
-    const auto bounds = image.getBounds().toFloat();
-
+    Canvas canvas (panelWidth, panelHeight, density);
+    auto& g = canvas.g;
+    const Rectangle<int> panelArea (panelWidth, panelHeight);
+    const auto bounds = panelArea.toFloat();
 
     // Ears, then the centre panel, each with its own brushed sheet.
-    const auto earMetal = brushedMetal (panelWidth, panelHeight, 0.70f, 7);
-    const auto panelMetal = brushedMetal (panelWidth, panelHeight, 0.79f, 11);
-    fillWithMetal (g, image.getBounds(), earMetal);
+    const auto earMetal = brushedMetal (panelWidth, panelHeight, 0.70f, 7, density);
+    const auto panelMetal = brushedMetal (panelWidth, panelHeight, 0.79f, 11, density);
+    fillWithMetal (g, panelArea, earMetal, density);
 
     const auto centrePanel = Rectangle<float> (earWidth, 0.0f, rightEarX - earWidth, bounds.getHeight());
-    fillWithMetal (g, centrePanel.toNearestInt(), panelMetal);
+    fillWithMetal (g, centrePanel.toNearestInt(), panelMetal, density);
 
     // Light from above: a soft fall-off down the panel and a broad diagonal sheen.
     ColourGradient fall (Colour (0x28ffffff), 0.0f, 0.0f, Colour (0x30000000), 0.0f, bounds.getHeight(), false);
@@ -345,7 +378,7 @@ Image makeBackground()
     {
         Path seat;
         seat.addEllipse (Rectangle<float> (262.0f, 262.0f).withCentre ({ tubeCentreX, tubeCentreY }));
-        juce::DropShadow (Colour (0xc0000000), 18, { 0, 8 }).drawForPath (g, seat);
+        drawShadow (g, juce::DropShadow (Colour (0xc0000000), 18, { 0, 8 }), seat);
         g.setColour (Colour (0xff1a1b1d));
         g.fillPath (seat);
         g.setColour (Colour (0x80ffffff));
@@ -366,7 +399,7 @@ Image makeBackground()
         drawKnobWell (g, { x, smallKnobCentreY }, 50.0f);
     }
 
-    roundCorners (image, 9.0f);
-    return image;
+    roundCorners (canvas.image, 9.0f * (float) density);
+    return canvas.image;
 }
 } // namespace artwork

@@ -189,12 +189,11 @@ void drawTubeWindow (Graphics& g, Point<float> centre, bool lit)
 }
 } // namespace
 
-Image makeTube (bool lit)
+Image makeTube (bool lit, int density)
 {
-    Image image (Image::ARGB, tubeWidth, tubeHeight, true);
-    Graphics g (image);
-    drawTubeWindow (g, { tubeWidth * 0.5f, tubeHeight * 0.5f }, lit);
-    return image;
+    Canvas canvas (tubeWidth, tubeHeight, density);
+    drawTubeWindow (canvas.g, { tubeWidth * 0.5f, tubeHeight * 0.5f }, lit);
+    return canvas.image;
 }
 
 // The standalone app's icon: the lit tube in its bezel, drawn to fill a square of the given size.

@@ -1,5 +1,5 @@
-// Draws the six pictures of the editor and the standalone app's icon (48 and 256 pixels square), and
-// writes them as PNG files:
+// Draws the six pictures of the editor, each at 1x and at 2x, and the standalone app's icon (48 and
+// 256 pixels square), and writes them as PNG files:
 //     qrv_artwork <output folder>
 // The pictures are deterministic (fixed noise seeds), so running this again on the same fonts gives
 // the same files. scripts/make-artwork.sh builds and runs it into resources/.
@@ -29,15 +29,25 @@ int main (int argc, char** argv)
     const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
     folder.createDirectory();
 
-    bool ok = writePng (artwork::makeBackground(), folder.getChildFile ("background.png"))
-           && writePng (artwork::makeTube (false), folder.getChildFile ("tube_off.png"))
-           && writePng (artwork::makeTube (true), folder.getChildFile ("tube_on.png"))
-           && writePng (artwork::makeMixKnob(), folder.getChildFile ("knob_mix.png"));
+    bool ok = true;
 
-    // The input and output knobs are the same picture, written as two identical files.
-    const auto smallKnob = artwork::makeSmallKnob();
-    ok = ok && writePng (smallKnob, folder.getChildFile ("knob_input.png"))
-            && folder.getChildFile ("knob_input.png").copyFileTo (folder.getChildFile ("knob_output.png"));
+    // Each picture twice, from the same drawing: the standard set, and the set drawn at twice the
+    // pixel density for screens with more than one pixel per unit ("name@2x.png").
+    for (const int density : { 1, 2 })
+    {
+        const auto file = [&] (const char* name) {
+            return folder.getChildFile (juce::String (name) + (density == 1 ? "" : "@2x") + ".png");
+        };
+
+        ok = ok && writePng (artwork::makeBackground (density), file ("background"))
+                && writePng (artwork::makeTube (false, density), file ("tube_off"))
+                && writePng (artwork::makeTube (true, density), file ("tube_on"))
+                && writePng (artwork::makeMixKnob (density), file ("knob_mix"));
+
+        // The input and output knobs are the same picture, written as two identical files.
+        ok = ok && writePng (artwork::makeSmallKnob (density), file ("knob_input"))
+                && file ("knob_input").copyFileTo (file ("knob_output"));
+    }
 
     // Not compiled into the plug-in: the app's icon, installed into the desktop's icon theme.
     for (const int size : { 48, 256 })

@@ -1,8 +1,11 @@
 // Opens the plug-in's editor in a real window on the current X display, the way a host would, so
 // that scripts/screenshots.sh can photograph it:
-//     qrv_editor_window [--scale 0.65|1.0] [--click-tube] [--about] [--hold <seconds>]
-// Once everything is on screen it prints the windows' screen bounds and "ready", then stays up for
-// the hold time (default 5 s) and quits.
+//     qrv_editor_window [--scale 0.65|1.0] [--display-scale <factor>] [--click-tube] [--about]
+//                       [--hold <seconds>]
+// --display-scale does what a VST3 host on a high-density screen does through the framework's
+// content-scale interface: the editor gets that scale factor and sits, enlarged, in a window of
+// the physical size. Once everything is on screen it prints the windows' screen bounds and
+// "ready", then stays up for the hold time (default 5 s) and quits.
 
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
@@ -14,7 +17,7 @@ namespace
 {
 struct Options
 {
-    float scale = 0.65f;
+    float scale = 0.65f, displayScale = 1.0f;
     bool clickTube = false, about = false;
     int holdMs = 5000;
 };
@@ -26,6 +29,8 @@ Options parse (const juce::StringArray& args)
     {
         if (args[i] == "--scale" && i + 1 < args.size())
             o.scale = args[++i].getFloatValue();
+        else if (args[i] == "--display-scale" && i + 1 < args.size())
+            o.displayScale = args[++i].getFloatValue();
         else if (args[i] == "--click-tube")
             o.clickTube = true;
         else if (args[i] == "--about")
@@ -51,13 +56,24 @@ public:
         scale->setValueNotifyingHost (scale->convertTo0to1 (options.scale));
 
         editor.reset (processor.createEditor());
-        editor->setTopLeftPosition (20, 20);
-        editor->addToDesktop (0);
-        editor->setVisible (true);
+
+        // Desktop windows take no transform: like a plug-in wrapper, a plain window holds the
+        // editor, which the display scale enlarges.
+        window.addAndMakeVisible (*editor);
+        editor->setScaleFactor (options.displayScale);
+        window.setSize (juce::roundToInt ((float) editor->getWidth() * options.displayScale),
+                        juce::roundToInt ((float) editor->getHeight() * options.displayScale));
+        window.setTopLeftPosition (20, 20);
+        window.addToDesktop (0);
+        window.setVisible (true);
         startTimer (800);
     }
 
-    ~Session() override { editor.reset(); }
+    ~Session() override
+    {
+        window.removeAllChildren();
+        editor.reset();
+    }
 
 private:
     void timerCallback() override
@@ -78,7 +94,7 @@ private:
 
         if (step == 2)
         {
-            printBounds ("editor", editor->getScreenBounds());
+            printBounds ("editor", window.getScreenBounds());
             for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
                 if (auto* dialog = dynamic_cast<juce::DialogWindow*> (juce::Desktop::getInstance().getComponent (i)))
                 {
@@ -97,6 +113,7 @@ private:
 
     Options options;
     PreampAudioProcessor processor;
+    juce::Component window;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     int step = 0;
 };
