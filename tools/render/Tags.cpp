@@ -180,6 +180,11 @@ private:
 
     bool copyId3v2()
     {
+        if (from.id3v2->frameList().isEmpty())
+        {
+            leaveOut ("the ID3v2 tag (no frame could be read)");
+            return false;
+        }
         // A copy is the frame rendered and read back: the one way the library copies any frame,
         // those it does not know included. Frames render in their tag's layout for 2.3, else in
         // 2.4's (2.2's are read as 2.4's).
