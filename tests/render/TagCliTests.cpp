@@ -24,9 +24,14 @@ bool haveTools()
 {
     return haveProgram ("espeak-ng") && haveProgram ("sox") && haveProgram ("lame");
 }
-#define REQUIRE_TOOLS()                                                                                                    \
-    if (! haveTools())                                                                                                     \
-    GTEST_SKIP() << "espeak-ng, sox or lame is missing (scripts/setup.sh installs them)"
+#define REQUIRE_TOOLS()                                                                                    \
+    do                                                                                                     \
+    {                                                                                                      \
+        if (! haveTools())                                                                                 \
+        {                                                                                                  \
+            GTEST_SKIP() << "espeak-ng, sox or lame is missing (scripts/setup.sh installs them)";          \
+        }                                                                                                  \
+    } while (false)
 
 void run (const std::string& command)
 {
@@ -196,7 +201,8 @@ TEST (RenderTags, TheOutputsNameSaysItsFormatAndTheTagsGoAcross)
         if (row.sameKind)
             expectAllIn (withoutLevelItems (tagItems (row.input)), tagItems (output), "all items");
         EXPECT_EQ (commonItems (output), commonItems (row.input));
-        EXPECT_TRUE (std::none_of (tagItems (output).begin(), tagItems (output).end(), isLevelItem));
+        const auto items = tagItems (output);
+        EXPECT_TRUE (std::none_of (items.begin(), items.end(), isLevelItem));
     }
     // What the report's user saw: an MP3 named .wav is a RIFF WAVE file.
     EXPECT_EQ (readBytes (dir / "a.wav").substr (0, 4), "RIFF");
@@ -236,7 +242,8 @@ TEST (RenderTags, DamagedTagsNeverCostTheAudio)
     const auto tagged = readBytes (whole);
     const auto tag = tagged.substr (0, tagged.size() - audioOnly.size());
 
-    // The cover's frame claims more bytes than the tag and the file hold: the frames before it remain.
+    // The cover's frame claims more bytes than the tag and the file hold: the library reads the
+    // frames before it (the text and the comment) and none after it (chapters).
     auto pictureTooLong = tagged;
     const auto apic = pictureTooLong.find ("APIC");
     ASSERT_NE (apic, std::string::npos);
@@ -247,7 +254,7 @@ TEST (RenderTags, DamagedTagsNeverCostTheAudio)
 
     struct Row { const char* name; std::string bytes; std::vector<std::string> kept; const char* leftOut; };
     const Row rows[] = {
-        { "picture-past-eof.mp3", pictureTooLong, { "ID3v2 TIT2 Épisode 12: Tubes", "ID3v2 USLT Hello" }, nullptr },
+        { "picture-past-eof.mp3", pictureTooLong, { "ID3v2 TIT2 Épisode 12: Tubes", "ID3v2 COMM eng Episode notes" }, nullptr },
         { "first-frame-broken.mp3", firstFrameBroken, {}, "the ID3v2 tag (no frame could be read)" },
         { "two-tags.mp3", tag + tagged, { "ID3v2 TIT2 Épisode 12: Tubes", "PICTURE 3 image/jpeg 50000" }, nullptr },
         { "id3v1-at-end.mp3", tagged + "TAG" + std::string ("Old").append (27, '\0') + std::string (95, '\0'),
@@ -265,9 +272,13 @@ TEST (RenderTags, DamagedTagsNeverCostTheAudio)
         EXPECT_EQ (decodedFrames (output), decodedFrames (whole));
         const auto items = tagItems (output);
         for (const auto& prefix : row.kept)
+        {
             EXPECT_TRUE (std::any_of (items.begin(), items.end(), [&] (const auto& i) { return i.rfind (prefix, 0) == 0; })) << prefix;
+        }
         if (row.leftOut != nullptr)
+        {
             EXPECT_TRUE (contains (result.out, row.leftOut)) << result.out;
+        }
     }
 }
 

@@ -36,7 +36,7 @@ TagLib::ByteVector randomBytes (std::size_t size, unsigned seed)
 {
     std::mt19937 random (seed);
     TagLib::ByteVector bytes ((unsigned int) size, 0);
-    for (unsigned int i = 0; i < bytes.size(); ++i)
+    for (int i = 0; i < (int) bytes.size(); ++i)
         bytes[i] = (char) (random() & 0xff);
     return bytes;
 }
@@ -45,7 +45,7 @@ std::string digest (const TagLib::ByteVector& bytes)
 {
     // FNV-1a: enough to tell two pictures apart in a test's message.
     std::uint64_t h = 1469598103934665603ull;
-    for (unsigned int i = 0; i < bytes.size(); ++i)
+    for (int i = 0; i < (int) bytes.size(); ++i)
         h = (h ^ (unsigned char) bytes[i]) * 1099511628211ull;
     char text[32];
     std::snprintf (text, sizeof (text), "%u %016llx", bytes.size(), (unsigned long long) h);
