@@ -1,6 +1,7 @@
 #include "Tags.h"
 
 #include "Resume.h"
+#include "TagFiles.h"
 
 #include <taglib/aifffile.h>
 #include <taglib/attachedpictureframe.h>
@@ -25,24 +26,6 @@
 
 namespace
 {
-enum class Kind { none, mpeg, flac, vorbis, opus, wav, aiff };
-
-Kind kindOf (int sfFormat)
-{
-    switch (sfFormat & SF_FORMAT_TYPEMASK)
-    {
-        case SF_FORMAT_MPEG: return Kind::mpeg;
-        case SF_FORMAT_FLAC: return Kind::flac;
-        case SF_FORMAT_WAV:
-        case SF_FORMAT_WAVEX: return Kind::wav;
-        case SF_FORMAT_AIFF: return Kind::aiff;
-        case SF_FORMAT_OGG:
-            return (sfFormat & SF_FORMAT_SUBMASK) == SF_FORMAT_OPUS ? Kind::opus
-                   : (sfFormat & SF_FORMAT_SUBMASK) == SF_FORMAT_VORBIS ? Kind::vorbis : Kind::none;
-        default: return Kind::none;
-    }
-}
-
 std::string upper (const TagLib::String& s) { return s.upper().to8Bit (true); }
 
 bool startsWith (const std::string& text, const char* prefix) { return text.rfind (prefix, 0) == 0; }
@@ -51,77 +34,6 @@ bool startsWith (const std::string& text, const char* prefix) { return text.rfin
 bool isLevelKey (const std::string& key)
 {
     return startsWith (key, "REPLAYGAIN_") || startsWith (key, "R128_") || startsWith (key, "MP3GAIN_");
-}
-
-// One file's tags as TagLib reads them; the tags it lacks are null (for an output, made).
-struct Tagged
-{
-    std::unique_ptr<TagLib::File> file;
-    TagLib::ID3v2::Tag* id3v2 = nullptr;
-    TagLib::Ogg::XiphComment* xiph = nullptr;
-    TagLib::RIFF::Info::Tag* info = nullptr;
-    TagLib::FLAC::File* flac = nullptr; // a FLAC keeps its pictures in blocks of their own
-    Kind kind = Kind::none;
-};
-
-Tagged openTagged (const std::string& path, Kind kind, bool output)
-{
-    Tagged t;
-    t.kind = kind;
-    const auto* name = path.c_str();
-    switch (kind)
-    {
-        case Kind::mpeg:
-        {
-            auto* f = new TagLib::MPEG::File (name, false);
-            t.file.reset (f);
-            t.id3v2 = f->isValid() ? f->ID3v2Tag (output) : nullptr;
-            break;
-        }
-        case Kind::flac:
-        {
-            auto* f = new TagLib::FLAC::File (name, false);
-            t.file.reset (f);
-            t.flac = f->isValid() ? f : nullptr;
-            t.xiph = f->isValid() ? f->xiphComment (output) : nullptr;
-            // An ID3v2 tag before a FLAC stream is read, never written.
-            t.id3v2 = f->isValid() && ! output ? f->ID3v2Tag (false) : nullptr;
-            break;
-        }
-        case Kind::vorbis:
-        {
-            auto* f = new TagLib::Ogg::Vorbis::File (name, false);
-            t.file.reset (f);
-            t.xiph = f->isValid() ? f->tag() : nullptr;
-            break;
-        }
-        case Kind::opus:
-        {
-            auto* f = new TagLib::Ogg::Opus::File (name, false);
-            t.file.reset (f);
-            t.xiph = f->isValid() ? f->tag() : nullptr;
-            break;
-        }
-        case Kind::wav:
-        {
-            auto* f = new TagLib::RIFF::WAV::File (name, false);
-            t.file.reset (f);
-            t.id3v2 = f->isValid() && (output || f->hasID3v2Tag()) ? f->ID3v2Tag() : nullptr;
-            t.info = f->isValid() && (output || f->hasInfoTag()) ? f->InfoTag() : nullptr;
-            break;
-        }
-        case Kind::aiff:
-        {
-            auto* f = new TagLib::RIFF::AIFF::File (name, false);
-            t.file.reset (f);
-            t.id3v2 = f->isValid() && (output || f->hasID3v2Tag()) ? f->tag() : nullptr;
-            break;
-        }
-        case Kind::none: break;
-    }
-    if (t.xiph != nullptr && t.xiph->isEmpty() && t.xiph->pictureList().isEmpty() && ! output)
-        t.xiph = nullptr;
-    return t;
 }
 
 class Carrier
@@ -318,7 +230,7 @@ private:
         };
         if (from.flac != nullptr)
             addFlac (from.flac->pictureList());
-        if (from.xiph != nullptr && from.kind != Kind::flac)
+        if (from.xiph != nullptr && from.kind != TagFileKind::flac)
             addFlac (from.xiph->pictureList());
         return pictures;
     }
@@ -412,7 +324,7 @@ void keepRecord (Tagged& out, const Metadata& written)
                 c->setText (TagLib::String (withoutRecord (c->text()), utf8));
                 last = c;
             }
-        if (out.kind == Kind::mpeg && ! comment.empty())
+        if (out.kind == TagFileKind::mpeg && ! comment.empty())
         {
             if (last == nullptr)
             {
@@ -443,25 +355,6 @@ void keepRecord (Tagged& out, const Metadata& written)
     }
 }
 
-bool save (Tagged& out, TagLib::ID3v2::Version version)
-{
-    using TagLib::File;
-    switch (out.kind)
-    {
-        case Kind::mpeg:
-            // Only the ID3v2 tag: the ID3v1 tag and the encoder's header frame stay as written.
-            return static_cast<TagLib::MPEG::File&> (*out.file).save (TagLib::MPEG::File::ID3v2, File::StripNone, version,
-                                                                       File::DoNotDuplicate);
-        case Kind::wav:
-            return static_cast<TagLib::RIFF::WAV::File&> (*out.file).save (TagLib::RIFF::WAV::File::AllTags, File::StripOthers, version);
-        case Kind::aiff: return static_cast<TagLib::RIFF::AIFF::File&> (*out.file).save (version);
-        case Kind::flac:
-        case Kind::vorbis:
-        case Kind::opus: return out.file->save();
-        case Kind::none: break;
-    }
-    return true;
-}
 
 bool hasAnyTag (const Tagged& t) { return t.id3v2 != nullptr || t.xiph != nullptr || t.info != nullptr || t.flac != nullptr; }
 } // namespace
@@ -471,7 +364,7 @@ TagReport carryTags (const std::string& inputPath, int inputFormat, const std::s
 {
     TagReport report;
     const auto inKind = kindOf (inputFormat), outKind = kindOf (outputFormat);
-    if (inKind == Kind::none)
+    if (inKind == TagFileKind::none)
         return report; // libsndfile's own text is all such a file carries
 
     auto in = openTagged (inputPath, inKind, false);
@@ -480,7 +373,7 @@ TagReport carryTags (const std::string& inputPath, int inputFormat, const std::s
         report.leftOut.push_back ("its tags (unreadable)");
         return report;
     }
-    if (outKind == Kind::none)
+    if (outKind == TagFileKind::none)
     {
         if (hasAnyTag (in))
             report.leftOut.push_back ("tags besides title, artist, comment, date, album, copyright, licence, track and genre "
@@ -501,7 +394,7 @@ TagReport carryTags (const std::string& inputPath, int inputFormat, const std::s
     Carrier carrier (in, out, report);
     carrier.run();
     keepRecord (out, written);
-    if (! save (out, carrier.id3v2Version()))
+    if (! saveTagged (out, carrier.id3v2Version()))
     {
         report.failed = true;
         report.error = "cannot write the tags into the output";
