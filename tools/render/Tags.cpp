@@ -5,6 +5,7 @@
 
 #include <taglib/aifffile.h>
 #include <taglib/attachedpictureframe.h>
+#include <taglib/chapterframe.h>
 #include <taglib/commentsframe.h>
 #include <taglib/flacfile.h>
 #include <taglib/flacpicture.h>
@@ -14,8 +15,10 @@
 #include <taglib/infotag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/opusfile.h>
+#include <taglib/tableofcontentsframe.h>
 #include <taglib/textidentificationframe.h>
 #include <taglib/tpropertymap.h>
+#include <taglib/unsynchronizedlyricsframe.h>
 #include <taglib/vorbisfile.h>
 #include <taglib/wavfile.h>
 #include <taglib/xiphcomment.h>
@@ -23,6 +26,7 @@
 #include <algorithm>
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace
 {
@@ -90,6 +94,30 @@ private:
         return {};
     }
 
+    // A text encoding ID3v2 does not define: readers (libmpg123 among them) stop at such a frame.
+    // Read as the byte the frame renders first, after its 10-byte header: the library keeps any
+    // byte it read in an enum that has no such value.
+    static bool unknownEncoding (const TagLib::ID3v2::Frame& frame)
+    {
+        if (dynamic_cast<const TagLib::ID3v2::TextIdentificationFrame*> (&frame) != nullptr
+            || dynamic_cast<const TagLib::ID3v2::CommentsFrame*> (&frame) != nullptr
+            || dynamic_cast<const TagLib::ID3v2::UnsynchronizedLyricsFrame*> (&frame) != nullptr
+            || dynamic_cast<const TagLib::ID3v2::AttachedPictureFrame*> (&frame) != nullptr)
+        {
+            const auto bytes = frame.render();
+            return bytes.size() > 10 && (unsigned char) bytes[10] > 3;
+        }
+        auto anyEmbedded = [] (const TagLib::ID3v2::FrameList& frames)
+        {
+            return std::any_of (frames.begin(), frames.end(), [] (const auto* f) { return unknownEncoding (*f); });
+        };
+        if (const auto* f = dynamic_cast<const TagLib::ID3v2::ChapterFrame*> (&frame))
+            return anyEmbedded (f->embeddedFrameList());
+        if (const auto* f = dynamic_cast<const TagLib::ID3v2::TableOfContentsFrame*> (&frame))
+            return anyEmbedded (f->embeddedFrameList());
+        return false;
+    }
+
     bool copyId3v2()
     {
         if (from.id3v2->frameList().isEmpty())
@@ -121,6 +149,12 @@ private:
             if (copy == nullptr)
             {
                 leaveOut (std::string (frame->frameID().data(), frame->frameID().size()) + " (unreadable)");
+                continue;
+            }
+            if (unknownEncoding (*copy))
+            {
+                leaveOut (std::string (copy->frameID().data(), copy->frameID().size()) + " (text in an unknown encoding)");
+                delete copy;
                 continue;
             }
             // The frames libsndfile wrote give way to the input's own of the same kind.
@@ -317,22 +351,40 @@ void keepRecord (Tagged& out, const Metadata& written)
 
     if (out.id3v2 != nullptr)
     {
-        TagLib::ID3v2::CommentsFrame* last = nullptr;
+        // In an MP3 every comment without a description ends with the record, whichever one a
+        // reader takes (libmpg123 keeps the last it reads), and one of them goes first, before
+        // any copied frame a reader might stop at.
+        const auto lineBreak = comment.rfind ('\n');
+        const auto record = out.kind != TagFileKind::mpeg ? std::string()
+                            : lineBreak == std::string::npos ? comment : comment.substr (lineBreak + 1);
+        std::vector<TagLib::ID3v2::CommentsFrame*> plain;
         for (auto* frame : out.id3v2->frameList ("COMM"))
             if (auto* c = dynamic_cast<TagLib::ID3v2::CommentsFrame*> (frame); c != nullptr && c->description().isEmpty())
-            {
-                c->setText (TagLib::String (withoutRecord (c->text()), utf8));
-                last = c;
-            }
-        if (out.kind == TagFileKind::mpeg && ! comment.empty())
+                plain.push_back (c);
+        for (auto* c : plain)
         {
-            if (last == nullptr)
+            const auto kept = withoutRecord (c->text());
+            c->setTextEncoding (utf8);
+            c->setText (TagLib::String (record.empty() || kept.empty() ? kept + record : kept + "\n" + record, utf8));
+        }
+        if (! record.empty())
+        {
+            auto* first = plain.empty() ? new TagLib::ID3v2::CommentsFrame (utf8) : plain.back();
+            if (plain.empty())
             {
-                last = new TagLib::ID3v2::CommentsFrame (utf8);
-                last->setLanguage ("eng");
-                out.id3v2->addFrame (last);
+                first->setLanguage ("eng");
+                first->setText (TagLib::String (comment, utf8));
             }
-            last->setText (TagLib::String (comment, utf8));
+            else
+                out.id3v2->removeFrame (first, false);
+            // Into a vector: a copy of the tag's own list would share its ownership of the frames.
+            const auto& all = out.id3v2->frameList();
+            const std::vector<TagLib::ID3v2::Frame*> rest (all.begin(), all.end());
+            for (auto* frame : rest)
+                out.id3v2->removeFrame (frame, false);
+            out.id3v2->addFrame (first);
+            for (auto* frame : rest)
+                out.id3v2->addFrame (frame);
         }
     }
     if (out.xiph != nullptr)
