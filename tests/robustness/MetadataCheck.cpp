@@ -31,31 +31,41 @@ Metadata writtenText (int format)
     return m;
 }
 
-// One finished output of each kind, made once, as libsndfile writes them.
-const fs::path& folder()
+// One finished output of each kind, made once, as libsndfile writes them, in a folder removed at exit.
+struct Templates
 {
-    static const fs::path path = []
+    Templates()
     {
         std::string pattern = (fs::temp_directory_path() / "qrv-fuzz-metadata-XXXXXX").string();
-        const fs::path made = ::mkdtemp (pattern.data());
+        path = ::mkdtemp (pattern.data());
         for (std::size_t k = 0; k < kinds.size(); ++k)
         {
             SF_INFO info {};
             info.samplerate = 44100;
             info.channels = 1;
             info.format = kinds[k];
-            SNDFILE* f = sf_open ((made / ("template" + std::to_string (k))).c_str(), SFM_WRITE, &info);
+            SNDFILE* f = sf_open ((path / ("template" + std::to_string (k))).c_str(), SFM_WRITE, &info);
             for (const auto& [id, text] : writtenText (kinds[k]).strings)
                 sf_set_string (f, id, text.c_str());
             std::vector<float> tone ((std::size_t) templateFrames);
             for (std::size_t i = 0; i < tone.size(); ++i)
-                tone[i] = (float) ((i % 100) / 100.0 - 0.5);
+                tone[i] = (float) ((double) (i % 100) / 100.0 - 0.5);
             sf_writef_float (f, tone.data(), templateFrames);
             sf_close (f);
         }
-        return made;
-    }();
-    return path;
+    }
+    ~Templates()
+    {
+        std::error_code ignored;
+        fs::remove_all (path, ignored);
+    }
+    fs::path path;
+};
+
+const fs::path& folder()
+{
+    static const Templates templates;
+    return templates.path;
 }
 
 std::int64_t framesOf (const std::string& path)
