@@ -9,7 +9,7 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-600}"
 per_input="${2:-10}"
-targets=(processor_state component_state lv2_state)
+targets=(processor_state component_state lv2_state metadata)
 
 bash "$here/scripts/build-sanitize.sh" "${targets[@]/#/qrv_fuzz_}"
 

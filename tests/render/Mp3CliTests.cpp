@@ -33,21 +33,6 @@ std::string makeLossy (const ScratchFolder& dir, const std::string& name, int ra
     return path;
 }
 
-// Frames as decoded (an MP3's header may only estimate them).
-std::int64_t decodedFrames (const std::string& path)
-{
-    SF_INFO info {};
-    SNDFILE* f = sf_open (path.c_str(), SFM_READ, &info);
-    if (f == nullptr)
-        return -1;
-    std::vector<float> block (4096 * (std::size_t) info.channels);
-    std::int64_t frames = 0;
-    for (sf_count_t n; (n = sf_readf_float (f, block.data(), 4096)) > 0;)
-        frames += n;
-    sf_close (f);
-    return frames;
-}
-
 double kbpsOf (const std::string& path, double seconds)
 {
     return (double) fs::file_size (path) * 8.0 / 1000.0 / seconds;

@@ -108,20 +108,3 @@ TEST (Quality, IsRefusedWhereItMeansNothingOrTheRateIsNotAllowed)
         EXPECT_NE (error.find (row.mustMention), std::string::npos) << error;
     }
 }
-
-TEST (MpegShortfall, GrowsWithTheLengthAsPaddingDoes)
-{
-    // 128 kbit/s at 44.1 kHz: 417-byte frames, a padding byte in most. Ten minutes announce
-    // 26522305 frames where 26461440 decode (measured on a LAME file): 60865 short.
-    MpegStream s;
-    s.kbps = 128;
-    s.sampleRate = 44100;
-    s.samplesPerFrame = 1152;
-    s.frameBytes = 417;
-    EXPECT_GE (constantBitRateShortfall (s, 26522305), 60865);
-    EXPECT_LE (constantBitRateShortfall (s, 26522305), 26522305 / 200); // half a percent at most
-    s.kbps = 192;
-    s.frameBytes = 626;
-    EXPECT_GE (constantBitRateShortfall (s, 222669), 333); // 5 s at 192 kbit/s: 333 short
-    EXPECT_EQ (constantBitRateShortfall ({}, 222669), 0);
-}

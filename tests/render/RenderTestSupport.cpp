@@ -127,6 +127,20 @@ std::string readBytes (const std::string& path)
     return s.str();
 }
 
+std::int64_t decodedFrames (const std::string& path)
+{
+    SF_INFO info {};
+    SNDFILE* f = sf_open (path.c_str(), SFM_READ, &info);
+    if (f == nullptr)
+        return -1;
+    std::vector<float> block (4096 * (std::size_t) info.channels);
+    std::int64_t frames = 0;
+    for (sf_count_t n; (n = sf_readf_float (f, block.data(), 4096)) > 0;)
+        frames += n;
+    sf_close (f);
+    return frames;
+}
+
 pid_t startRender (const std::vector<std::string>& args, const std::string& outFile, const std::string& errFile,
                    long fileSizeLimit, const std::string& inFile)
 {

@@ -50,6 +50,9 @@ ReadBack readFile (const std::string& path);
 
 std::string readBytes (const std::string& path);
 
+// Frames as decoded, to the end (a header may only estimate them); -1 if libsndfile cannot open it.
+std::int64_t decodedFrames (const std::string& path);
+
 struct RunResult
 {
     int exitCode = -1;

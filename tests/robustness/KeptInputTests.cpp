@@ -1,5 +1,6 @@
 // The fuzz targets' inputs: the seeds are the product's own blobs, and every input the targets kept
 // (seeds and findings) loads safely through each path they fuzz.
+#include "MetadataCheck.h"
 #include "StateChecks.h"
 #include "StoredStateSupport.h"
 
@@ -116,3 +117,14 @@ TEST (KeptFuzzInputs, LoadSafelyIntoTheBuiltLv2Module)
     }
 }
 } // namespace
+
+TEST (KeptFuzzInputs, CarryTheirTagsIntoAnOutputWithoutHarmingIt)
+{
+    const auto files = keptInputs ("metadata");
+    ASSERT_GE (files.size(), 6u);
+    for (const auto& file : files)
+    {
+        const auto bytes = readBytes (file);
+        EXPECT_EQ (carryTagsAndCheck (bytes.data(), bytes.size()), "") << file;
+    }
+}

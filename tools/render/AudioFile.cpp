@@ -1,6 +1,7 @@
 #include "AudioFile.h"
 
 #include "Dither.h"
+#include "Formats.h"
 #include "MpegStream.h"
 
 #include <array>
@@ -59,7 +60,9 @@ std::unique_ptr<InputFile> InputFile::open (const std::string& path, std::string
     }
 
     std::unique_ptr<InputFile> input (new InputFile (file, info));
-    input->describeStream (path);
+    input->describeStream (path, error);
+    if (! error.empty())
+        return nullptr;
     if (audioChunkCutShort (file))
         error = "it is cut off: its header announces more audio than the file holds";
     else if (info.channels < 1 || info.channels > 2)
@@ -71,8 +74,9 @@ std::unique_ptr<InputFile> InputFile::open (const std::string& path, std::string
 
 InputFile::~InputFile() { sf_close (file); }
 
-void InputFile::describeStream (const std::string& path)
+void InputFile::describeStream (const std::string& path, std::string& error)
 {
+    length = sfInfo.frames;
     const int subtype = sfInfo.format & SF_FORMAT_SUBMASK;
     const bool mpeg = (sfInfo.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG;
     if (! mpeg && subtype != SF_FORMAT_VORBIS && subtype != SF_FORMAT_OPUS)
@@ -82,16 +86,28 @@ void InputFile::describeStream (const std::string& path)
     struct stat st {};
     std::int64_t audioBytes = ::stat (path.c_str(), &st) == 0 ? (std::int64_t) st.st_size : 0;
 
-    MpegStream header;
-    if (mpeg && readMpegStream (path, header))
+    if (mpeg)
     {
+        // libsndfile's length of an MP3 without a header frame is a guess from the file's size,
+        // tags included; the library's scan of the frames gives the true one.
+        MpegStream header;
+        if (! readMpegStream (path, header))
+        {
+            error = "cannot read it: no MPEG audio frame found";
+            return;
+        }
+        if (header.cutOff())
+        {
+            error = "it is cut off: " + std::to_string (header.frames) + " of the " + std::to_string (header.announcedFrames)
+                    + " MPEG frames its header announces";
+            return;
+        }
         stream.frameKbps = header.kbps;
         audioBytes = header.audioBytes;
-        if (stream.bitrateMode == SF_BITRATE_MODE_CONSTANT)
-            shortfall = constantBitRateShortfall (header, sfInfo.frames);
+        length = header.samples;
     }
-    if (sfInfo.frames > 0 && sfInfo.samplerate > 0)
-        stream.averageKbps = (double) audioBytes * 8.0 / 1000.0 / ((double) sfInfo.frames / sfInfo.samplerate);
+    if (length > 0 && sfInfo.samplerate > 0)
+        stream.averageKbps = (double) audioBytes * 8.0 / 1000.0 / ((double) length / sfInfo.samplerate);
 }
 
 Metadata InputFile::metadata() const
@@ -118,28 +134,56 @@ std::int64_t InputFile::read (float* interleaved, std::int64_t frames)
 
 std::string InputFile::lastError() const { return sf_strerror (file); }
 
-bool chooseOutputFormat (const SF_INFO& input, BitDepth bits, OutputFormat& format, std::string& error)
+namespace
 {
-    const int container = input.format & SF_FORMAT_TYPEMASK;
-    const int inputSubtype = input.format & SF_FORMAT_SUBMASK;
-    const bool pcmOrFloat = bitsOfSubtype (inputSubtype) > 0 || inputSubtype == SF_FORMAT_PCM_32
-                            || inputSubtype == SF_FORMAT_FLOAT || inputSubtype == SF_FORMAT_DOUBLE;
-
-    int subtype = inputSubtype;
-    // Lossy and companded codecs keep their codec: a bit depth means nothing to them.
-    if (pcmOrFloat && bits != BitDepth::asInput)
-        subtype = bits == BitDepth::int16 ? SF_FORMAT_PCM_16 : bits == BitDepth::int24 ? SF_FORMAT_PCM_24 : SF_FORMAT_FLOAT;
-
-    format.sfFormat = container | subtype | (input.format & SF_FORMAT_ENDMASK);
-    format.quantiseBits = bitsOfSubtype (subtype);
-
+bool holds (int sfFormat, const SF_INFO& input)
+{
     SF_INFO check {};
     check.samplerate = input.samplerate;
     check.channels = input.channels;
-    check.format = format.sfFormat;
-    if (sf_format_check (&check) == SF_FALSE)
+    check.format = sfFormat;
+    return sf_format_check (&check) == SF_TRUE;
+}
+
+bool isPcmOrFloat (int subtype)
+{
+    return bitsOfSubtype (subtype) > 0 || subtype == SF_FORMAT_PCM_32 || subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE;
+}
+
+// A container other than the input's: its codec if its name implies one, else the input's
+// sample format if it fits, else the first of these that does.
+int subtypeFor (int container, int codec, const SF_INFO& input)
+{
+    if (codec != 0)
+        return codec;
+    const int inputSubtype = input.format & SF_FORMAT_SUBMASK;
+    if (isPcmOrFloat (inputSubtype) && holds (container | inputSubtype, input))
+        return inputSubtype;
+    for (int subtype : { SF_FORMAT_PCM_24, SF_FORMAT_PCM_16, SF_FORMAT_FLOAT, SF_FORMAT_PCM_S8, SF_FORMAT_PCM_U8 })
+        if (holds (container | subtype, input))
+            return subtype;
+    return inputSubtype;
+}
+} // namespace
+
+bool chooseOutputFormat (const SF_INFO& input, int asked, BitDepth bits, OutputFormat& format, std::string& error)
+{
+    const bool keep = asked == 0 || keepsContainer (asked, input.format);
+    const int container = keep ? input.format & SF_FORMAT_TYPEMASK : asked & SF_FORMAT_TYPEMASK;
+    int subtype = keep ? input.format & SF_FORMAT_SUBMASK : subtypeFor (container, asked & SF_FORMAT_SUBMASK, input);
+
+    // Lossy and companded codecs keep their codec: a bit depth means nothing to them.
+    if (isPcmOrFloat (subtype) && bits != BitDepth::asInput)
+        subtype = bits == BitDepth::int16 ? SF_FORMAT_PCM_16 : bits == BitDepth::int24 ? SF_FORMAT_PCM_24 : SF_FORMAT_FLOAT;
+
+    format.sfFormat = container | subtype | (keep ? input.format & SF_FORMAT_ENDMASK : 0);
+    format.quantiseBits = bitsOfSubtype (subtype);
+
+    if (! holds (format.sfFormat, input))
     {
-        error = "this file's container cannot hold the asked sample format (--bits)";
+        error = bits != BitDepth::asInput ? "this file's container cannot hold the asked sample format (--bits)"
+                                          : "its output's format cannot hold " + std::to_string (input.samplerate) + " Hz audio in "
+                                                + std::to_string (input.channels) + (input.channels == 1 ? " channel" : " channels");
         return false;
     }
     return true;

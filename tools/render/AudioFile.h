@@ -36,10 +36,9 @@ public:
     Metadata metadata() const;
     const LossyStream& lossyStream() const noexcept { return stream; }
 
-    // How many frames fewer than info().frames the file may decode to and still be whole: 0 where
-    // the header gives an exact length; for a constant-bit-rate MP3, whose length is an estimate,
-    // the amount by which the estimate can run ahead.
-    std::int64_t allowedShortfall() const noexcept { return shortfall; }
+    // The frames the file decodes to: its header's length, or for an MP3 the length libmpg123
+    // finds by scanning its frames (info().frames may be a guess from the file's size).
+    std::int64_t frames() const noexcept { return length; }
 
     // Reads up to `frames` interleaved frames; returns how many, or -1 on a decoding error.
     std::int64_t read (float* interleaved, std::int64_t frames);
@@ -47,16 +46,18 @@ public:
 
 private:
     InputFile (SNDFILE* f, const SF_INFO& i) : file (f), sfInfo (i) {}
-    void describeStream (const std::string& path);
+    void describeStream (const std::string& path, std::string& error);
 
     SNDFILE* file;
     SF_INFO sfInfo;
     LossyStream stream;
-    std::int64_t shortfall = 0;
+    std::int64_t length = 0;
 };
 
-// The format an output is written in: the input's container and rate, and the sample format
-// asked for (or the input's). Fails for a combination the container cannot hold.
+// The format an output is written in: the container its name asks for (`asked`, a
+// formatForExtension() value; 0: the input's), the input's rate and channels, and the sample format
+// asked for (or the input's, where the container holds it). Fails for a combination the container
+// cannot hold.
 struct OutputFormat
 {
     int sfFormat = 0;
@@ -64,7 +65,7 @@ struct OutputFormat
     Encoding encoding;    // a lossy codec's bit rate or quality
 };
 
-bool chooseOutputFormat (const SF_INFO& input, BitDepth bits, OutputFormat& format, std::string& error);
+bool chooseOutputFormat (const SF_INFO& input, int asked, BitDepth bits, OutputFormat& format, std::string& error);
 
 // Writes into an already open file descriptor (the caller owns and closes it).
 class OutputFile

@@ -73,6 +73,10 @@ juce::var JsonReport::describe (const RenderTask& task, const RenderResult& r, d
         o->setProperty ("sample_rate", r.sampleRate);
         o->setProperty ("wall_s", wallSeconds);
         o->setProperty ("speed", wallSeconds > 0.0 ? juce::var (audioSeconds / wallSeconds) : juce::var());
+        juce::Array<juce::var> leftOut;
+        for (const auto& what : r.tagsLeftOut)
+            leftOut.add (juce::String (what));
+        o->setProperty ("tags", object ({ { "carried", r.tagsCarried }, { "left_out", leftOut } }));
     }
     return line;
 }

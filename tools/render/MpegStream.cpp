@@ -1,103 +1,111 @@
 #include "MpegStream.h"
 
-#include <array>
-#include <cstdio>
-#include <vector>
+#include <mpg123.h>
 
-#include <sys/stat.h>
+#include <array>
+#include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
 constexpr std::array<int, 15> mpeg1Kbps { 0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320 };
 constexpr std::array<int, 15> mpeg2Kbps { 0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160 };
-constexpr std::array<int, 3> mpeg1Rates { 44100, 48000, 32000 };
-constexpr int id3HeaderBytes = 10, id3v1Bytes = 128;
-constexpr std::size_t searchBytes = 65536; // junk tolerated between the tag and the first frame
 
-struct Header
+struct CloseHandle
 {
-    int kbps = 0, sampleRate = 0, samplesPerFrame = 0, frameBytes = 0;
+    void operator() (mpg123_handle* h) const noexcept
+    {
+        mpg123_close (h);
+        mpg123_delete (h);
+    }
 };
+using Handle = std::unique_ptr<mpg123_handle, CloseHandle>;
 
-// One Layer III frame header at p, or false.
-bool parseHeader (const unsigned char* p, Header& h)
+Handle newHandle()
 {
-    if (p[0] != 0xff || (p[1] & 0xe0) != 0xe0)
-        return false;
-    const int version = (p[1] >> 3) & 3; // 3: MPEG-1, 2: MPEG-2, 0: MPEG-2.5
-    const int layer = (p[1] >> 1) & 3;   // 1: Layer III
-    const int bitrateIndex = p[2] >> 4;
-    const int rateIndex = (p[2] >> 2) & 3;
-    if (version == 1 || layer != 1 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3)
-        return false;
+    // Safe to call from any thread since 1.27, and more than once.
+    mpg123_init();
+    Handle h (mpg123_new (nullptr, nullptr));
+    if (h != nullptr)
+        mpg123_param (h.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+    return h;
+}
 
-    const bool mpeg1 = version == 3;
-    const int divisor = version == 3 ? 1 : version == 2 ? 2 : 4;
-    h.kbps = (mpeg1 ? mpeg1Kbps : mpeg2Kbps)[(std::size_t) bitrateIndex];
-    h.sampleRate = mpeg1Rates[(std::size_t) rateIndex] / divisor;
-    h.samplesPerFrame = mpeg1 ? 1152 : 576;
-    // bytes = samples / 8 x bit rate / rate
-    h.frameBytes = h.samplesPerFrame / 8 * h.kbps * 1000 / h.sampleRate;
-    return true;
+// A stream the library cannot seek in: it then cannot guess a length from the file's size, and
+// mpg123_framelength() gives the header frame's count, or only the frames it has seen so far.
+ssize_t readDescriptor (void* fd, void* buffer, size_t bytes)
+{
+    for (;;)
+    {
+        const auto got = ::read (*static_cast<int*> (fd), buffer, bytes);
+        if (got >= 0 || errno != EINTR)
+            return got;
+    }
+}
+off_t cannotSeek (void*, off_t, int) { return -1; }
+
+// The header frame's count, and every frame's size, in one pass that decodes nothing.
+bool walkFrames (const std::string& path, MpegStream& s)
+{
+    const int fd = ::open (path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int descriptor = fd;
+    auto h = newHandle();
+    bool ok = h != nullptr && mpg123_replace_reader_handle (h.get(), readDescriptor, cannotSeek, nullptr) == MPG123_OK
+              && mpg123_open_handle (h.get(), &descriptor) == MPG123_OK;
+
+    long rate = 0;
+    int channels = 0, encoding = 0;
+    mpg123_frameinfo2 first {};
+    ok = ok && mpg123_getformat (h.get(), &rate, &channels, &encoding) == MPG123_OK && mpg123_info2 (h.get(), &first) == MPG123_OK;
+    if (ok)
+    {
+        s.kbps = first.bitrate;
+        s.sampleRate = (int) rate;
+        s.variable = first.vbr != MPG123_CBR;
+        // One frame seen, none announced, reads as 1.
+        const auto announced = (std::int64_t) mpg123_framelength (h.get());
+        s.announcedFrames = announced > 1 ? announced : 0;
+
+        // getformat has parsed the first frame already; next hands over the following ones.
+        s.frames = 1;
+        s.audioBytes = first.framesize;
+        for (int r; (r = mpg123_framebyframe_next (h.get())) == MPG123_OK || r == MPG123_NEW_FORMAT;)
+        {
+            mpg123_frameinfo2 frame {};
+            mpg123_info2 (h.get(), &frame);
+            s.frames += 1;
+            s.audioBytes += frame.framesize;
+        }
+    }
+    h.reset();
+    ::close (fd);
+    return ok;
+}
+
+// The decoded length, as the library gives it after counting every frame: what the decoder will
+// deliver, with the encoder's delay and padding (from a LAME header) taken off.
+bool scanLength (const std::string& path, MpegStream& s)
+{
+    auto h = newHandle();
+    if (h == nullptr || mpg123_open (h.get(), path.c_str()) != MPG123_OK || mpg123_scan (h.get()) != MPG123_OK)
+        return false;
+    const auto samples = (std::int64_t) mpg123_length (h.get());
+    s.samples = samples > 0 ? samples : 0;
+    return samples >= 0;
 }
 } // namespace
 
 bool readMpegStream (const std::string& path, MpegStream& stream)
 {
-    struct stat st {};
-    FILE* file = std::fopen (path.c_str(), "rb");
-    if (file == nullptr || ::fstat (::fileno (file), &st) != 0)
-    {
-        if (file != nullptr)
-            std::fclose (file);
+    MpegStream s;
+    if (! walkFrames (path, s) || ! scanLength (path, s))
         return false;
-    }
-
-    std::vector<unsigned char> head (id3HeaderBytes);
-    std::int64_t start = 0;
-    if (std::fread (head.data(), 1, head.size(), file) == head.size() && head[0] == 'I' && head[1] == 'D' && head[2] == '3')
-    {
-        // A syncsafe size: seven bits a byte; a footer adds ten bytes more.
-        const std::int64_t size = (head[6] & 0x7f) << 21 | (head[7] & 0x7f) << 14 | (head[8] & 0x7f) << 7 | (head[9] & 0x7f);
-        start = id3HeaderBytes + size + ((head[5] & 0x10) != 0 ? id3HeaderBytes : 0);
-    }
-
-    std::vector<unsigned char> window (searchBytes + 4096);
-    std::fseek (file, (long) start, SEEK_SET);
-    const auto got = std::fread (window.data(), 1, window.size(), file);
-
-    std::int64_t end = st.st_size;
-    unsigned char tail[3] {};
-    if (end >= id3v1Bytes && std::fseek (file, (long) (end - id3v1Bytes), SEEK_SET) == 0
-        && std::fread (tail, 1, 3, file) == 3 && tail[0] == 'T' && tail[1] == 'A' && tail[2] == 'G')
-        end -= id3v1Bytes;
-    std::fclose (file);
-
-    // A frame header counts only when another follows it where its size says.
-    for (std::size_t i = 0; i + 4 <= got && i < searchBytes; ++i)
-    {
-        Header first, second;
-        if (! parseHeader (&window[i], first))
-            continue;
-        const auto padded = (std::size_t) first.frameBytes + ((window[i + 2] >> 1) & 1);
-        if (i + padded + 4 > got || ! parseHeader (&window[i + padded], second) || second.sampleRate != first.sampleRate)
-            continue;
-
-        stream.kbps = first.kbps;
-        stream.sampleRate = first.sampleRate;
-        stream.samplesPerFrame = first.samplesPerFrame;
-        stream.frameBytes = first.frameBytes;
-        stream.audioBytes = end - start - (std::int64_t) i;
-        return true;
-    }
-    return false;
-}
-
-std::int64_t constantBitRateShortfall (const MpegStream& s, std::int64_t announcedFrames)
-{
-    if (s.frameBytes <= 0 || announcedFrames <= 0)
-        return 0;
-    return announcedFrames / s.frameBytes + 3 * (std::int64_t) s.samplesPerFrame;
+    stream = s;
+    return true;
 }
 
 MpegRates mpegRatesFor (int sampleRate)

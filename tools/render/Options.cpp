@@ -1,5 +1,7 @@
 #include "Options.h"
 
+#include "Formats.h"
+
 #include <presets/FactoryPresets.h>
 
 #include <cerrno>
@@ -101,6 +103,7 @@ private:
         else if (name == "--quality") { if (auto v = value()) parseQuality (*v, options.quality, error); }
         else if (name == "-o" || name == "--output-file") { if (auto v = value()) setOnce (options.outputFile, *v, name); }
         else if (name == "-d" || name == "--output-dir") { if (auto v = value()) setOnce (options.outputDir, *v, name); }
+        else if (name == "--format") { if (auto v = value()) setOnce (options.format, *v, name); }
         else if (name == "--preset") { if (auto v = value()) setOnce (options.preset, *v, name); }
         else if (name == "--plugin") { if (auto v = value()) setOnce (options.plugin, *v, name); }
         else if (name == "--tube") { if (auto v = value()) parseTube (*v); }
@@ -183,6 +186,26 @@ private:
             error = "-o names one output file; with " + std::to_string (options.inputs.size()) + " inputs use -d OUTDIR";
         else if (! options.inputs.empty() && options.outputFile.empty() && options.outputDir.empty())
             error = "say where to write: -o OUTPUT (one input) or -d OUTDIR";
+        else if (! options.format.empty() && ! options.outputFile.empty())
+            error = "--format goes with -d OUTDIR; with -o the output's name says its format";
+        else if (! options.format.empty())
+            checkFormat ("--format " + options.format, normalisedExtension (options.format));
+        else if (! options.outputFile.empty() && ! extensionOf (options.outputFile).empty())
+            checkFormat ("-o " + options.outputFile, extensionOf (options.outputFile));
+    }
+
+    // "WAV", ".wav" and "wav" alike.
+    static std::string normalisedExtension (const std::string& text)
+    {
+        return extensionOf ("x." + (text.rfind (".", 0) == 0 ? text.substr (1) : text));
+    }
+
+    void checkFormat (const std::string& given, const std::string& extension)
+    {
+        if (formatForExtension (extension) == 0)
+            error = given + ": ." + extension + " names no format qrv-render writes (" + writableExtensions() + ")";
+        else if (! options.format.empty())
+            options.format = extension;
     }
 
     const std::vector<std::string>& args;
@@ -241,6 +264,8 @@ std::string usageText()
            "Files:\n"
            "  -o, --output-file F  the output file (one input only)\n"
            "  -d, --output-dir D   the output folder (made if missing); outputs keep the inputs' names\n"
+           "  --format EXT         with -d: write every output in this format (wav, aiff, flac, ogg, opus, mp3, ...),\n"
+           "                       named with this extension; with -o the output's extension says the format\n"
            "  --bits 16|24|32f     output sample format (default: as the input); 16 and 24 are dithered\n"
            "  -f, --force          replace existing outputs (an input is never written over)\n"
            "  --skip-done          keep an output already made from the same input with the same settings\n"
@@ -264,9 +289,12 @@ std::string usageText()
            "  --report FILE        append one JSON object a line per input (JSON Lines), as each file ends\n"
            "\n"
            "Formats: what libsndfile reads (WAV, BWF, RF64, AIFF, FLAC, Ogg, MP3, ...), mono or stereo, 8 to 384 kHz.\n"
-           "Each output has its input's format, rate, channels and text metadata. Every file's integrated\n"
-           "loudness (EBU R128) is reported before and after, with the input's sample peak and the\n"
-           "output's true peak.\n"
+           "An output named with -o is written in the format its extension names (wav, aiff, aif, flac, ogg,\n"
+           "opus, mp3, ...; no extension: the input's); with -d it keeps its input's format unless --format.\n"
+           "Each output has its input's rate and channels, and its tags: all of them from the same kind of tag,\n"
+           "the common fields and the front cover from another; level tags (ReplayGain, R128) are dropped.\n"
+           "Every file's integrated loudness (EBU R128) is reported before and after, with the input's\n"
+           "sample peak and the output's true peak.\n"
            "Exit status: 0 if every file was rendered (or, with --skip-done, already done), 1 if any failed,\n"
            "2 for a wrong command line, 128 + the signal's number if interrupted.\n";
 }

@@ -21,6 +21,7 @@ struct Options
     std::vector<std::string> inputs;
     std::string outputFile; // -o: one input, one output
     std::string outputDir;  // -d: any number of inputs, each by its own name
+    std::string format;     // --format EXT: the outputs' format and extension with -d; empty: the inputs'
 
     std::optional<bool> tube;
     std::optional<float> eq, inputDb, outputDb; // snapped to the plug-in's grid

@@ -1,5 +1,6 @@
 #include "Plan.h"
 
+#include "Formats.h"
 #include "SafeOutput.h"
 
 #include <filesystem>
@@ -12,11 +13,13 @@ namespace fs = std::filesystem;
 
 namespace
 {
-std::string outputFor (const std::string& input, const std::string& outputFile, const std::string& outputDir)
+std::string outputFor (const std::string& input, const std::string& outputFile, const std::string& outputDir,
+                       const std::string& formatExtension)
 {
     if (! outputFile.empty())
         return outputFile;
-    return (fs::path (outputDir) / fs::path (input).filename()).string();
+    const auto output = (fs::path (outputDir) / fs::path (input).filename()).string();
+    return formatExtension.empty() ? output : withExtension (output, formatExtension);
 }
 
 using IdentityKey = std::pair<dev_t, ino_t>;
@@ -30,7 +33,8 @@ std::string canonicalPath (const std::string& path)
     return canonical.empty() ? path : canonical.string();
 }
 
-Plan planTasks (const std::vector<std::string>& inputs, const std::string& outputFile, const std::string& outputDir)
+Plan planTasks (const std::vector<std::string>& inputs, const std::string& outputFile, const std::string& outputDir,
+                const std::string& formatExtension)
 {
     // Each existing input by its device and inode, under the first name it was given.
     std::vector<std::optional<FileIdentity>> identities;
@@ -55,7 +59,9 @@ Plan planTasks (const std::vector<std::string>& inputs, const std::string& outpu
             continue;
         }
 
-        PlannedTask task { { input, outputFor (input, outputFile, outputDir) }, {} };
+        PlannedTask task { { input, outputFor (input, outputFile, outputDir, formatExtension) }, {} };
+        // -o: the output's name says its format (none: the input's); -d: --format, else the input's.
+        task.task.format = formatForExtension (outputFile.empty() ? formatExtension : extensionOf (outputFile));
         const auto outputKey = canonicalPath (task.task.output);
 
         if (const auto outputIdentity = identify (task.task.output))

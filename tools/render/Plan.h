@@ -22,4 +22,6 @@ struct Plan
 // Two spellings of one path that does not exist yet ("out/a.wav", "out/./a.wav") are one path.
 std::string canonicalPath (const std::string& path);
 
-Plan planTasks (const std::vector<std::string>& inputs, const std::string& outputFile, const std::string& outputDir);
+// With --format EXT (formatExtension), the outputs in OUTDIR take that extension.
+Plan planTasks (const std::vector<std::string>& inputs, const std::string& outputFile, const std::string& outputDir,
+                const std::string& formatExtension = {});

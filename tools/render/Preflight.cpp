@@ -46,8 +46,15 @@ std::string refuseQuality (const QualityOption& quality, const Plan& plan)
     {
         std::string ignored, error;
         const auto input = InputFile::open (planned.task.input, ignored);
+        if (input == nullptr)
+            continue;
+        OutputFormat format;
+        SF_INFO target = input->info();
+        if (! chooseOutputFormat (target, planned.task.format, BitDepth::asInput, format, ignored))
+            continue; // refused when its turn comes
+        target.format = format.sfFormat;
         Encoding encoding;
-        if (input != nullptr && ! chooseEncoding (input->info(), input->lossyStream(), quality, encoding, error))
+        if (! chooseEncoding (target, input->lossyStream(), quality, encoding, error))
             return planned.task.input + ": " + error;
     }
     return {};

@@ -2,6 +2,7 @@
 
 #include "Resume.h"
 #include "SafeOutput.h"
+#include "Tags.h"
 
 #include <vector>
 
@@ -53,8 +54,11 @@ std::unique_ptr<RenderJob> RenderJob::open (const RenderTask& task, const JobSet
 
     const auto& info = job->input->info();
     OutputFormat format;
-    if (! chooseOutputFormat (info, settings.bits, format, error)
-        || ! chooseEncoding (info, job->input->lossyStream(), settings.quality, format.encoding, error))
+    SF_INFO target = info;
+    if (! chooseOutputFormat (info, task.format, settings.bits, format, error))
+        return nullptr;
+    target.format = format.sfFormat;
+    if (! chooseEncoding (target, job->input->lossyStream(), settings.quality, format.encoding, error))
         return nullptr;
     job->encoding = opening.encoding = format.encoding.description;
 
@@ -72,7 +76,7 @@ std::unique_ptr<RenderJob> RenderJob::open (const RenderTask& task, const JobSet
 
     if (exists && settings.skipDone)
     {
-        const auto check = checkDone (task.output, identity, info.frames, job->input->allowedShortfall());
+        const auto check = checkDone (task.output, identity, job->input->frames(), 0);
         opening.alreadyDone = check.done;
         if (check.done)
             return nullptr;
@@ -84,7 +88,9 @@ std::unique_ptr<RenderJob> RenderJob::open (const RenderTask& task, const JobSet
     }
 
     auto metadata = job->input->metadata();
-    stampRecord (metadata, recordText (identity), (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG);
+    stampRecord (metadata, recordText (identity), (format.sfFormat & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG);
+    job->written = metadata;
+    job->outputFormat = format.sfFormat;
 
     job->temporary = TemporaryOutput::create (task.output, error);
     if (job->temporary == nullptr)
@@ -130,17 +136,22 @@ RenderResult RenderJob::run (BlockProcessor& processor, const std::function<void
             return failure (error);
         }
         done += got;
-        if (info.frames > 0)
-            onProgress ((double) done / (double) info.frames);
+        if (input->frames() > 0)
+            onProgress ((double) done / (double) input->frames());
     }
 
     // A header that promises more audio than the file holds is a cut-off file, not a short take.
-    if (info.frames > 0 && done < info.frames - input->allowedShortfall())
-        return failure ("it is cut off: " + std::to_string (done) + " of the " + std::to_string (info.frames)
+    if (input->frames() > 0 && done < input->frames())
+        return failure ("it is cut off: " + std::to_string (done) + " of the " + std::to_string (input->frames())
                         + " frames its header announces");
 
     std::string error;
-    if (! output->close (error) || ! temporary->commit (settings.replace, error))
+    if (! output->close (error))
+        return failure (error);
+    const auto tags = carryTags (task.input, info.format, temporary->path(), outputFormat, written);
+    if (tags.failed)
+        return failure (tags.error);
+    if (! temporary->commit (settings.replace, error))
         return failure (error);
 
     RenderResult r;
@@ -152,5 +163,7 @@ RenderResult RenderJob::run (BlockProcessor& processor, const std::function<void
     r.frames = done;
     r.sampleRate = info.samplerate;
     r.encoding = encoding;
+    r.tagsCarried = tags.carried;
+    r.tagsLeftOut = tags.leftOut;
     return r;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // The plug-in as a render job sees it: prepared for a file's rate and channels, then fed blocks.
 class BlockProcessor
@@ -20,6 +21,7 @@ struct RenderTask
 {
     std::string input;
     std::string output;
+    int format = 0; // the libsndfile format the output's name asks for; 0: the input's
 };
 
 struct RenderResult
@@ -31,6 +33,8 @@ struct RenderResult
     Levels before {}, after {};
     std::int64_t frames = 0;
     int sampleRate = 0;
+    int tagsCarried = 0;                  // tags, fields and pictures carried from the input
+    std::vector<std::string> tagsLeftOut; // what of the input's tags the output lacks, and why
     bool truePeak = true;       // after: the output's true peak, else its sample peak
     bool truePeakInput = false; // before: the input's true peak, else its sample peak
 };
@@ -83,6 +87,8 @@ private:
     JobSettings settings;
     std::string encoding;
     std::unique_ptr<InputFile> input;
+    Metadata written; // the text libsndfile writes, the resume record in it
+    int outputFormat = 0;
     std::unique_ptr<TemporaryOutput> temporary; // declared before output: closed after it
     std::unique_ptr<OutputFile> output;
 };

@@ -24,6 +24,14 @@ std::string peaks (const RenderResult& r)
     return name (r.truePeakInput) + level (r.before.peakDb) + unit (r.truePeakInput) + " -> " + name (r.truePeak)
            + level (r.after.peakDb) + unit (r.truePeak);
 }
+// "  tags left out: RVA2 (the input's level); CHAP (no such field in the output's format)"
+std::string leftOut (const RenderResult& r)
+{
+    std::string text;
+    for (const auto& what : r.tagsLeftOut)
+        text += (text.empty() ? "  tags left out: " : "; ") + what;
+    return text;
+}
 } // namespace
 
 std::string resultLine (const RenderTask& task, const RenderResult& r, double wallSeconds)
@@ -41,5 +49,5 @@ std::string resultLine (const RenderTask& task, const RenderResult& r, double wa
     return "ok     " + task.input + " -> " + task.output
            + "  " + peaks (r)
            + "  loudness " + level (r.before.loudnessLufs) + " -> " + level (r.after.loudnessLufs) + " LUFS  "
-           + timing + (r.encoding.empty() ? "" : "  " + r.encoding);
+           + timing + (r.encoding.empty() ? "" : "  " + r.encoding) + leftOut (r);
 }

@@ -42,15 +42,6 @@ std::optional<std::string> field (const std::string& part, const std::string& na
     return part.substr (name.size() + 1);
 }
 
-std::string withoutRecordLine (const std::string& comment)
-{
-    const auto lastLine = comment.rfind ('\n');
-    const auto line = lastLine == std::string::npos ? comment : comment.substr (lastLine + 1);
-    if (! parseRecord (line))
-        return comment;
-    return lastLine == std::string::npos ? std::string() : comment.substr (0, lastLine);
-}
-
 std::string recordIn (SNDFILE* file)
 {
     if (const char* software = sf_get_string (file, SF_STR_SOFTWARE); software != nullptr && parseRecord (software))
@@ -147,6 +138,15 @@ bool fingerprintInput (const std::string& path, std::uint64_t& digest, std::stri
     XXH64_update (state.get(), stamp, sizeof (stamp));
     digest = XXH64_digest (state.get());
     return true;
+}
+
+std::string withoutRecordLine (const std::string& comment)
+{
+    const auto lastLine = comment.rfind ('\n');
+    const auto line = lastLine == std::string::npos ? comment : comment.substr (lastLine + 1);
+    if (! parseRecord (line))
+        return comment;
+    return lastLine == std::string::npos ? std::string() : comment.substr (0, lastLine);
 }
 
 void stampRecord (Metadata& metadata, const std::string& record, bool inComment)

@@ -26,6 +26,9 @@ std::uint64_t settingsDigest (const std::string& settingsText);
 // XXH64 over the file's bytes, then its size and modification time (nanoseconds). Reads it whole.
 bool fingerprintInput (const std::string& path, std::uint64_t& digest, std::string& error);
 
+// The comment without its last line if that line is a record.
+std::string withoutRecordLine (const std::string& comment);
+
 // Puts the record into the text an output will carry (replacing any earlier one).
 void stampRecord (Metadata& metadata, const std::string& record, bool inComment);
 

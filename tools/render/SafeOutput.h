@@ -28,6 +28,7 @@ public:
     ~TemporaryOutput(); // removes the file unless it was committed
 
     int descriptor() const noexcept { return fd; }
+    const std::string& path() const noexcept { return tempPath; }
 
     // Flushes the data to disk and renames the file to its final name. Without replace, an output
     // that appeared in the meantime is kept and the commit fails.

@@ -142,7 +142,7 @@ int main (int argc, char** argv)
         }
     }
 
-    const auto plan = planTasks (options.inputs, options.outputFile, options.outputDir);
+    const auto plan = planTasks (options.inputs, options.outputFile, options.outputDir, options.format);
     if (const auto refusal = refuseQuality (options.quality, plan); ! refusal.empty())
         return refuse (refusal);
     std::unique_ptr<JsonReport> report;

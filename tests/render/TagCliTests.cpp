@@ -1,0 +1,285 @@
+// Files as podcasters have them, out of an editor or a tagger: LAME-made MP3s with ID3v2 tags from
+// a few bytes to a few hundred KB (cover, chapters, lyrics, level tags), a FLAC with pictures and
+// Vorbis comments, a WAV with RIFF INFO. Each renders, its tags come out as they went in (compared
+// through TagLib), in its own format and across formats, and damaged tags never cost the audio.
+
+#include "MpegStream.h"
+#include "RenderTestSupport.h"
+#include "TagFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+using namespace rendertest;
+namespace fs = std::filesystem;
+
+namespace
+{
+bool contains (const std::string& text, const std::string& part) { return text.find (part) != std::string::npos; }
+
+bool haveTools()
+{
+    return haveProgram ("espeak-ng") && haveProgram ("sox") && haveProgram ("lame");
+}
+#define REQUIRE_TOOLS()                                                                                    \
+    do                                                                                                     \
+    {                                                                                                      \
+        if (! haveTools())                                                                                 \
+        {                                                                                                  \
+            GTEST_SKIP() << "espeak-ng, sox or lame is missing (scripts/setup.sh installs them)";          \
+        }                                                                                                  \
+    } while (false)
+
+void run (const std::string& command)
+{
+    ASSERT_EQ (std::system ((command + " 2>/dev/null").c_str()), 0) << command;
+}
+
+// A spoken phrase (about 3 s) at the rate and channels asked, as 16-bit WAV.
+std::string speech (const ScratchFolder& dir, int rate, int channels)
+{
+    const auto raw = dir / "speech.wav";
+    if (! fs::exists (raw))
+        run ("espeak-ng -w '" + raw + "' 'Welcome back to the show. Today we talk about tubes, microphones and rooms.'");
+    const auto path = dir / ("speech-" + std::to_string (rate) + "-" + std::to_string (channels) + ".wav");
+    if (! fs::exists (path))
+        run ("sox '" + raw + "' -b 16 -r " + std::to_string (rate) + " -c " + std::to_string (channels) + " '" + path + "' norm -3");
+    return path;
+}
+
+std::string lameFile (const ScratchFolder& dir, const std::string& name, int rate, int channels, const std::string& lameArgs)
+{
+    const auto path = dir / name;
+    run ("lame --quiet " + lameArgs + " '" + speech (dir, rate, channels) + "' '" + path + "'");
+    return path;
+}
+
+SF_INFO infoOf (const std::string& path)
+{
+    SF_INFO info {};
+    sf_close (sf_open (path.c_str(), SFM_READ, &info));
+    return info;
+}
+
+// The items that state the input's level, which the output must not carry.
+bool isLevelItem (const std::string& item)
+{
+    return contains (item, "REPLAYGAIN") || contains (item, "R128") || contains (item, "RVA2");
+}
+
+std::vector<std::string> withoutLevelItems (std::vector<std::string> items)
+{
+    items.erase (std::remove_if (items.begin(), items.end(), isLevelItem), items.end());
+    return items;
+}
+
+// Every item of `expected` is in `actual`.
+void expectAllIn (const std::vector<std::string>& expected, const std::vector<std::string>& actual, const std::string& what)
+{
+    for (const auto& item : expected)
+        EXPECT_NE (std::find (actual.begin(), actual.end(), item), actual.end()) << what << ": missing " << item.substr (0, 120);
+}
+
+void appendBytes (const std::string& path, const std::string& bytes)
+{
+    std::ofstream (path, std::ios::binary | std::ios::app) << bytes;
+}
+} // namespace
+
+TEST (RenderTags, TaggedLameMp3sRenderWithEveryFrameCarried)
+{
+    REQUIRE_TOOLS();
+    // -t: no Xing/Info header, the length only from the frames there. The first row is the
+    // report's: a 128 kbit/s constant-rate file with a 400 KB cover, once refused as cut off.
+    struct Row { const char* name; int rate, channels; const char* lame; TagSpec tags; bool id3v1; };
+    const Row rows[] = {
+        { "cbr128-cover400k.mp3", 44100, 2, "-b 128", { 3, 400000, true, true, true, true }, false },
+        { "cbr192-cover60k.mp3", 44100, 2, "-b 192", { 4, 60000, false, false, false, false }, false },
+        { "cbr64-48k-mono-small.mp3", 48000, 1, "-b 64", { 4, 0, false, false, false, false, "hi" }, false },
+        { "vbr-48k-cover400k.mp3", 48000, 2, "-V 4", { 4, 400000, false, true, true, true }, false },
+        { "cbr128-noinfo-v1.mp3", 44100, 2, "-b 128 -t", { 3, 2000, false, false, false, false }, true },
+        { "vbr-noinfo-mono.mp3", 44100, 1, "-V 2 -t", { 3, 300000, true, true, false, false }, true },
+    };
+    const ScratchFolder dir;
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        const auto input = lameFile (dir, row.name, row.rate, row.channels, row.lame);
+        ASSERT_TRUE (tagFile (input, row.tags));
+        if (row.id3v1)
+            appendBytes (input, "TAG" + std::string ("Old title").append (27, '\0') + std::string (30 + 30 + 4 + 30, '\0') + "\x0c");
+
+        // The library's length, from the header frame where there is one, is what decodes.
+        MpegStream stream;
+        ASSERT_TRUE (readMpegStream (input, stream));
+        EXPECT_EQ (stream.samples, decodedFrames (input));
+        EXPECT_EQ (stream.announcedFrames > 0, ! contains (row.lame, "-t"));
+        EXPECT_FALSE (stream.cutOff());
+
+        const auto run = runRender ({ input, "-d", dir / "out", "--quiet", "--report", dir / "report.jsonl" });
+        ASSERT_EQ (run.exitCode, 0) << run.out << run.err;
+        const auto output = dir / ("out/" + std::string (row.name));
+        const auto out = infoOf (output);
+        EXPECT_EQ (out.format, infoOf (input).format);
+        EXPECT_EQ (out.samplerate, row.rate);
+        EXPECT_EQ (out.channels, row.channels);
+        EXPECT_EQ (decodedFrames (output), decodedFrames (input));
+
+        const auto before = tagItems (input), after = tagItems (output);
+        ASSERT_FALSE (before.empty());
+        expectAllIn (withoutLevelItems (before), after, "ID3v2 frames");
+        EXPECT_TRUE (std::none_of (after.begin(), after.end(), isLevelItem));
+        if (row.tags.levelTags)
+        {
+            EXPECT_TRUE (contains (run.out, "tags left out: REPLAYGAIN_TRACK_GAIN (the input's level)")) << run.out;
+            EXPECT_TRUE (contains (readBytes (dir / "report.jsonl"), "\"left_out\":[\"REPLAYGAIN_TRACK_GAIN (the input's level)\""));
+        }
+
+        // The resume record survives the copied tags.
+        const auto again = runRender ({ input, "-d", dir / "out", "--skip-done" });
+        EXPECT_TRUE (contains (again.out, "(already done; skipped)")) << again.out << again.err;
+    }
+}
+
+TEST (RenderTags, TheOutputsNameSaysItsFormatAndTheTagsGoAcross)
+{
+    REQUIRE_TOOLS();
+    const ScratchFolder dir;
+    TagSpec full { 4, 100000, true, true, true, true };
+    const auto mp3 = lameFile (dir, "episode.mp3", 44100, 2, "-b 128");
+    ASSERT_TRUE (tagFile (mp3, full));
+    const auto flac = dir / "episode.flac";
+    run ("sox '" + speech (dir, 48000, 2) + "' '" + flac + "'");
+    ASSERT_TRUE (tagFile (flac, full));
+    const auto wav = dir / "interview.wav";
+    run ("sox '" + speech (dir, 44100, 1) + "' '" + wav + "'");
+    ASSERT_TRUE (tagFile (wav, full, true));
+
+    // Same kind of tag: every item; another kind: the common fields and the front cover.
+    struct Row { std::string input, output; int container; bool sameKind; };
+    const Row rows[] = {
+        { mp3, "a.wav", SF_FORMAT_WAV, true },    // ID3v2 into the WAV's id3 chunk
+        { mp3, "a.aiff", SF_FORMAT_AIFF, true },  // and the AIFF's
+        { mp3, "a.flac", SF_FORMAT_FLAC, false },
+        { mp3, "a.ogg", SF_FORMAT_OGG, false },
+        { flac, "b.flac", SF_FORMAT_FLAC, true },
+        { flac, "b.ogg", SF_FORMAT_OGG, true },   // Vorbis comments and pictures both
+        { flac, "b.mp3", SF_FORMAT_MPEG, false },
+        { flac, "b.wav", SF_FORMAT_WAV, false },
+        { wav, "c.wav", SF_FORMAT_WAV, true },
+        { wav, "c.flac", SF_FORMAT_FLAC, false },
+        { wav, "c.mp3", SF_FORMAT_MPEG, false },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.input + " -> " + row.output);
+        const auto output = dir / row.output;
+        const auto result = runRender ({ row.input, "-o", output, "--quiet" });
+        ASSERT_EQ (result.exitCode, 0) << result.out << result.err;
+        const auto in = infoOf (row.input), out = infoOf (output);
+        EXPECT_EQ (out.format & SF_FORMAT_TYPEMASK, row.container);
+        EXPECT_EQ (out.samplerate, in.samplerate);
+        EXPECT_EQ (out.channels, in.channels);
+        EXPECT_EQ (decodedFrames (output), decodedFrames (row.input));
+        if (row.sameKind)
+            expectAllIn (withoutLevelItems (tagItems (row.input)), tagItems (output), "all items");
+        EXPECT_EQ (commonItems (output), commonItems (row.input));
+        const auto items = tagItems (output);
+        EXPECT_TRUE (std::none_of (items.begin(), items.end(), isLevelItem));
+    }
+    // What the report's user saw: an MP3 named .wav is a RIFF WAVE file.
+    EXPECT_EQ (readBytes (dir / "a.wav").substr (0, 4), "RIFF");
+    EXPECT_EQ (readBytes (dir / "a.wav").substr (8, 4), "WAVE");
+
+    // -d keeps each input's format unless --format names one, which names the outputs too.
+    ASSERT_EQ (runRender ({ mp3, flac, "-d", dir / "kept" }).exitCode, 0);
+    EXPECT_EQ (infoOf (dir / "kept/episode.mp3").format & SF_FORMAT_TYPEMASK, SF_FORMAT_MPEG);
+    EXPECT_EQ (infoOf (dir / "kept/episode.flac").format & SF_FORMAT_TYPEMASK, SF_FORMAT_FLAC);
+    ASSERT_EQ (runRender ({ mp3, wav, "-d", dir / "asked", "--format", "flac" }).exitCode, 0);
+    EXPECT_EQ (infoOf (dir / "asked/episode.flac").format & SF_FORMAT_TYPEMASK, SF_FORMAT_FLAC);
+    EXPECT_EQ (infoOf (dir / "asked/interview.flac").format & SF_FORMAT_TYPEMASK, SF_FORMAT_FLAC);
+
+    // A name that says no writable format is refused before anything is rendered.
+    struct Refusal { std::vector<std::string> args; const char* mustMention; };
+    const Refusal refusals[] = {
+        { { mp3, "-o", dir / "refused/take.xyz" }, ".xyz names no format qrv-render writes" },
+        { { mp3, "-d", dir / "refused", "--format", "docx" }, "--format docx: .docx names no format" },
+        { { mp3, "-o", dir / "refused/take.wav", "--format", "flac" }, "--format goes with -d" },
+    };
+    for (const auto& r : refusals)
+    {
+        const auto result = runRender (r.args);
+        EXPECT_EQ (result.exitCode, 2) << r.mustMention;
+        EXPECT_TRUE (contains (result.err, r.mustMention)) << result.err;
+        EXPECT_FALSE (fs::exists (dir / "refused"));
+    }
+}
+
+TEST (RenderTags, DamagedTagsNeverCostTheAudio)
+{
+    REQUIRE_TOOLS();
+    const ScratchFolder dir;
+    const auto whole = lameFile (dir, "whole.mp3", 44100, 2, "-b 128");
+    const auto audioOnly = readBytes (whole);
+    ASSERT_TRUE (tagFile (whole, { 3, 50000, false, true, false, false }));
+    const auto tagged = readBytes (whole);
+    const auto tag = tagged.substr (0, tagged.size() - audioOnly.size());
+
+    // The cover's frame claims more bytes than the tag and the file hold: the library reads the
+    // frames before it (the text and the comment) and none after it (chapters).
+    auto pictureTooLong = tagged;
+    const auto apic = pictureTooLong.find ("APIC");
+    ASSERT_NE (apic, std::string::npos);
+    pictureTooLong.replace (apic + 4, 4, "\x7f\xff\xff\xf0");
+    // The first frame unreadable: nothing of the tag can be read.
+    auto firstFrameBroken = tagged;
+    firstFrameBroken.replace (14, 4, "\x7f\xff\xff\xf0");
+
+    struct Row { const char* name; std::string bytes; std::vector<std::string> kept; const char* leftOut; };
+    const Row rows[] = {
+        { "picture-past-eof.mp3", pictureTooLong, { "ID3v2 TIT2 Épisode 12: Tubes", "ID3v2 COMM eng Episode notes" }, nullptr },
+        { "first-frame-broken.mp3", firstFrameBroken, {}, "the ID3v2 tag (no frame could be read)" },
+        { "two-tags.mp3", tag + tagged, { "ID3v2 TIT2 Épisode 12: Tubes", "PICTURE 3 image/jpeg 50000" }, nullptr },
+        { "id3v1-at-end.mp3", tagged + "TAG" + std::string ("Old").append (27, '\0') + std::string (95, '\0'),
+          { "ID3v2 TIT2 Épisode 12: Tubes", "PICTURE 3 image/jpeg 50000" }, nullptr },
+        { "ape-at-end.mp3", tagged + "APETAGEX" + std::string ("\xd0\x07\0\0\x20\0\0\0\0\0\0\0\0\0\0\x80", 16) + std::string (8, '\0'),
+          { "ID3v2 TIT2 Épisode 12: Tubes" }, nullptr },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        std::ofstream (dir / row.name, std::ios::binary) << row.bytes;
+        const auto result = runRender ({ dir / row.name, "-d", dir / "out", "--quiet" });
+        ASSERT_EQ (result.exitCode, 0) << result.out << result.err;
+        const auto output = dir / ("out/" + std::string (row.name));
+        EXPECT_EQ (decodedFrames (output), decodedFrames (whole));
+        const auto items = tagItems (output);
+        for (const auto& prefix : row.kept)
+        {
+            EXPECT_TRUE (std::any_of (items.begin(), items.end(), [&] (const auto& i) { return i.rfind (prefix, 0) == 0; })) << prefix;
+        }
+        if (row.leftOut != nullptr)
+        {
+            EXPECT_TRUE (contains (result.out, row.leftOut)) << result.out;
+        }
+    }
+}
+
+TEST (RenderTags, AnMp3CutOffBelowItsInfoHeadersCountIsRefused)
+{
+    REQUIRE_TOOLS();
+    const ScratchFolder dir;
+    for (const char* lame : { "-b 128", "-V 4" })
+    {
+        const auto whole = readBytes (lameFile (dir, "whole.mp3", 44100, 2, lame));
+        std::ofstream (dir / "cut.mp3", std::ios::binary) << whole.substr (0, whole.size() * 2 / 3);
+        const auto result = runRender ({ dir / "cut.mp3", "-d", dir / "out" });
+        EXPECT_EQ (result.exitCode, 1) << lame;
+        EXPECT_TRUE (contains (result.out, "cut.mp3: it is cut off: ")) << result.out;
+        EXPECT_TRUE (contains (result.out, "MPEG frames its header announces")) << result.out;
+        EXPECT_FALSE (fs::exists (dir / "out/cut.mp3"));
+    }
+}
