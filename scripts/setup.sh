@@ -21,7 +21,7 @@ packages=(
   lv2-dev sordi lilv-utils jalv jackd2 jack-tools
   libjack-jackd2-dev x11-utils xdotool lintian desktop-file-utils
   libsndfile1-dev libebur128-dev libxxhash-dev
-  sox libsox-fmt-mp3 parallel
+  sox libsox-fmt-mp3 parallel espeak-ng
   lv2file gstreamer1.0-tools gstreamer1.0-plugins-bad
   pipewire pipewire-bin libpipewire-0.3-dev
 )

@@ -23,6 +23,17 @@ bool lastSamplesAreFinite (const juce::dsp::AudioBlock<float>& block) noexcept
 
     return true;
 }
+
+// The first sample from `start` on that is not zero in some channel, or the block's length.
+std::size_t firstSound (const juce::dsp::AudioBlock<float>& block, std::size_t start) noexcept
+{
+    for (auto i = start; i < block.getNumSamples(); ++i)
+        for (std::size_t ch = 0; ch < block.getNumChannels(); ++ch)
+            if (std::fpclassify (block.getChannelPointer (ch)[i]) != FP_ZERO)
+                return i;
+
+    return block.getNumSamples();
+}
 } // namespace
 
 PreampAudioProcessor::PreampAudioProcessor()
@@ -41,6 +52,8 @@ PreampAudioProcessor::PreampAudioProcessor()
                                                                     juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
                                                                     true,
                                                                     false);
+    // Its tiny filter memory is cleared on the snap grid, not wherever a host block happens to end.
+    oversampler->setSnapsToZeroAtBlockEnd (false);
 }
 
 PreampAudioProcessor::~PreampAudioProcessor()
@@ -71,11 +84,18 @@ void PreampAudioProcessor::prepareToPlay (double, int maximumExpectedSamplesPerB
     // A host announcing no samples still gets a usable oversampler: blocks are cut to this size.
     preparedBlockSize = static_cast<std::size_t> (juce::jmax (1, maximumExpectedSamplesPerBlock));
     oversampler->initProcessing (preparedBlockSize);
+    snapGrid.reset (isAtRest());
 }
 
 void PreampAudioProcessor::releaseResources()
 {
     oversampler->reset();
+    snapGrid.reset (isAtRest());
+}
+
+bool PreampAudioProcessor::isAtRest() noexcept
+{
+    return qrv::isClear (chainState()) && oversampler->isMemoryClear();
 }
 
 qrv::ChainState PreampAudioProcessor::chainState() noexcept
@@ -121,10 +141,27 @@ void PreampAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     auto state = chainState();
 
     // A host that sends more than it announced gets the block in pieces the oversampler can hold,
-    // all with this block's parameters.
-    for (std::size_t start = 0; start < numSamples; start += preparedBlockSize)
+    // all with this block's parameters; pieces also end on the snap grid, where the filters' decayed
+    // memory is cleared, so the output is the same however the host cuts the stream into blocks.
+    for (std::size_t start = 0; start < numSamples;)
     {
-        auto piece = hostBlock.getSubBlock (start, juce::jmin (preparedBlockSize, numSamples - start));
+        if (snapGrid.isResting())
+        {
+            // Silence at rest stays silence; the grid starts again at the first sound.
+            const auto sound = firstSound (hostBlock, start);
+            hostBlock.getSubBlock (start, sound - start).clear();
+            start = sound;
+
+            if (start == numSamples)
+                break;
+
+            snapGrid.wake();
+        }
+
+        const auto length = snapGrid.pieceLength (juce::jmin (preparedBlockSize, numSamples - start));
+        auto piece = hostBlock.getSubBlock (start, length);
+        start += length;
+
         auto oversampled = oversampler->processSamplesUp (piece);
 
         qrv::processOversampledBlock<qrv::FastTubeMath> (oversampled.getChannelPointer (0),
@@ -134,10 +171,17 @@ void PreampAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
                                                           settings,
                                                           state);
 
-        qrv::flushSubnormals (state);
-
         const bool chainOutputFinite = lastSamplesAreFinite (oversampled);
         oversampler->processSamplesDown (piece);
+
+        if (snapGrid.advance (length))
+        {
+            qrv::flushSubnormals (state);
+            oversampler->snapToZero();
+
+            if (isAtRest())
+                snapGrid.rest();
+        }
 
         // A NaN or infinity never dies out of a recursive filter by itself. Once one has got in,
         // clear it from the chain's memory and the oversampler's filters so that the next block

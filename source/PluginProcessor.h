@@ -4,6 +4,7 @@
 
 #include "ParameterIDs.h"
 #include "dsp/SignalChain.h"
+#include "dsp/SnapGrid.h"
 
 class PreampAudioProcessor final : public juce::AudioProcessor
 {
@@ -43,8 +44,13 @@ public:
     juce::AudioProcessorValueTreeState apvts;
     juce::AudioParameterBool* preampEnabledParameter = nullptr;
 
-private:
+    /** The chain's memory, which only processBlock changes: for tests and tools to inspect. */
     qrv::ChainState chainState() noexcept;
+
+private:
+    // All memory exactly zero: silence in gives silence out and changes nothing.
+    bool isAtRest() noexcept;
+
 
     juce::AudioParameterFloat* scaleParameter = nullptr;
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
@@ -63,6 +69,9 @@ private:
 
     // The largest block the oversampler was last prepared for; 0 until the first prepareToPlay.
     std::size_t preparedBlockSize = 0;
+
+    // Where the oversampler's and the chain's decayed memory is cleared, counted from preparation.
+    qrv::SnapGrid snapGrid;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PreampAudioProcessor)
 };

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -339,4 +340,89 @@ TEST (PolyphaseIIRCascades, LanesTakeFloatOnSse2AndOnlyCascadesTheyHold)
     EXPECT_EQ (Cascades::canRunInLanes (longest.paths()), Cascades::hasLanes);
     EXPECT_FALSE (Cascades::canRunInLanes (tooLong.paths()));
     EXPECT_FALSE (Cascades::canRunInLanes (empty.paths()));
+}
+
+// With snapping at block ends turned off, the stages snap exactly where the caller asks, as the
+// plain oversampler does at the same positions, and say when their memory is all zero.
+TEST (PolyphaseOversampler, SnapsWhereTheCallerAsksAndKnowsWhenItsMemoryIsClear)
+{
+    // A phrase, then a whisper below the snapping threshold (1e-8), then digital silence.
+    const std::size_t loud = 2000, whisper = 3000, silence = 1500, length = loud + whisper + silence;
+    auto input = voices (2, length);
+    for (auto& channel : input)
+    {
+        std::transform (channel.begin() + loud, channel.begin() + loud + whisper, channel.begin() + loud, [] (float v) { return v * 2e-9f; });
+        std::fill (channel.begin() + loud + whisper, channel.end(), 0.0f);
+    }
+
+    Oversampler oversampler (2, 2, Oversampler::filterHalfBandPolyphaseIIR, true, false);
+    PlainOversampler plain (2);
+    oversampler.setSnapsToZeroAtBlockEnd (false);
+    plain.setSnapsToZeroAtBlockEnd (false);
+    oversampler.initProcessing (128);
+    plain.initProcessing (128);
+    EXPECT_TRUE (oversampler.isMemoryClear()) << "after preparation";
+
+    auto actual = input, expected = input;
+    std::vector<float*> actualPointers, expectedPointers;
+    bool clearBeforeSnapping = false, clearAfterSnapping = false;
+
+    // Blocks of 128 (the last shorter), snapped every 300 samples, which blocks never line up with.
+    for (std::size_t start = 0, sinceSnap = 0; start < length;)
+    {
+        const auto n = std::min ({ std::size_t { 128 }, length - start, 300 - sinceSnap });
+        auto actualBlock = blockOf (actual, actualPointers, start, n);
+        auto expectedBlock = blockOf (expected, expectedPointers, start, n);
+        bend (oversampler.processSamplesUp (actualBlock));
+        bend (plain.processSamplesUp (expectedBlock));
+        oversampler.processSamplesDown (actualBlock);
+        plain.processSamplesDown (expectedBlock);
+        ASSERT_EQ (firstDifference (actualBlock, expectedBlock), "") << "block at " << start;
+
+        start += n;
+        sinceSnap += n;
+        if (sinceSnap == 300)
+        {
+            sinceSnap = 0;
+            clearBeforeSnapping = clearBeforeSnapping || (start < loud + whisper && oversampler.isMemoryClear());
+            oversampler.snapToZero();
+            plain.snapToZero();
+            clearAfterSnapping = clearAfterSnapping || oversampler.isMemoryClear();
+        }
+    }
+
+    EXPECT_FALSE (clearBeforeSnapping) << "the whisper's memory was taken for zero";
+    EXPECT_TRUE (clearAfterSnapping) << "snapping in the silence did not clear the memory";
+    EXPECT_TRUE (oversampler.isMemoryClear()) << "at the end of the silence";
+
+    // The whisper alone, unsnapped, leaves memory behind. A snap clears the filter values; the
+    // down stage's last delayed output is a sample, not a filter value, and is not snapped: in the
+    // next silent block it passes into the first stage, whose memory the next snap clears. With
+    // the framework's default, every block ends snapped.
+    Oversampler atBlockEnd (2, 2, Oversampler::filterHalfBandPolyphaseIIR, true, false);
+    oversampler.initProcessing (128);
+    atBlockEnd.initProcessing (128);
+    Channels quiet { std::vector<float> (128), std::vector<float> (128) }, zeros = quiet;
+    for (std::size_t ch = 0; ch < 2; ++ch)
+        std::copy_n (input[ch].begin() + loud + 1000, 128, quiet[ch].begin());
+
+    const auto play = [&actualPointers] (Oversampler& o, Channels audio) {
+        auto block = blockOf (audio, actualPointers, 0, 128);
+        o.processSamplesUp (block);
+        o.processSamplesDown (block);
+    };
+
+    play (oversampler, quiet);
+    play (atBlockEnd, quiet);
+    EXPECT_FALSE (oversampler.isMemoryClear()) << "after the whisper";
+
+    oversampler.snapToZero();
+    play (oversampler, zeros);
+    play (atBlockEnd, zeros);
+    oversampler.snapToZero();
+    EXPECT_TRUE (oversampler.isMemoryClear()) << "after a snap, a silent block and a snap";
+    EXPECT_TRUE (atBlockEnd.isMemoryClear()) << "after the whisper and a silent block, each snapped at its end";
+
+    oversampler.reset();
+    EXPECT_TRUE (oversampler.isMemoryClear()) << "after reset";
 }

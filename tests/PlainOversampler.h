@@ -56,6 +56,7 @@ struct PlainHalfBandStage
     PlainAllpassPath directUp, delayedUp, directDown, delayedDown;
     std::vector<float> delayDown;
     juce::AudioBuffer<float> buffer;
+    bool snapsAtBlockEnd = true;
 
     PlainHalfBandStage (std::size_t numChannels, float widthUp, float dbUp, float widthDown, float dbDown)
         : directUp (coefficients (widthUp, dbUp, true), numChannels),
@@ -100,8 +101,11 @@ struct PlainHalfBandStage
                 buffer.setSample (static_cast<int> (ch), static_cast<int> (2 * i + 1), delayedUp.run (ch, x));
             }
 
-        directUp.snapToZero();
-        delayedUp.snapToZero();
+        if (snapsAtBlockEnd)
+        {
+            directUp.snapToZero();
+            delayedUp.snapToZero();
+        }
     }
 
     void down (const juce::dsp::AudioBlock<float>& out)
@@ -116,8 +120,17 @@ struct PlainHalfBandStage
                 delayDown[ch] = delayedDown.run (ch, odd);
             }
 
-        directDown.snapToZero();
-        delayedDown.snapToZero();
+        if (snapsAtBlockEnd)
+        {
+            directDown.snapToZero();
+            delayedDown.snapToZero();
+        }
+    }
+
+    void snapToZero()
+    {
+        for (auto* path : { &directUp, &delayedUp, &directDown, &delayedDown })
+            path->snapToZero();
     }
 
     juce::dsp::AudioBlock<float> processed (std::size_t numSamples)
@@ -165,6 +178,18 @@ struct PlainOversampler
     {
         stages[1].down (stages[0].processed (2 * out.getNumSamples()));
         stages[0].down (out);
+    }
+
+    void setSnapsToZeroAtBlockEnd (bool shouldSnap)
+    {
+        for (auto& stage : stages)
+            stage.snapsAtBlockEnd = shouldSnap;
+    }
+
+    void snapToZero()
+    {
+        for (auto& stage : stages)
+            stage.snapToZero();
     }
 };
 

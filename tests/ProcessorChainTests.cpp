@@ -17,17 +17,40 @@ using namespace qrvtest;
 namespace
 {
 // The block frame written out plainly, with its own oversampler of the same configuration, the
-// scalar tube math and the sample-by-sample loop: what the processor must do.
+// scalar tube math and the sample-by-sample loop: what the processor must do. The decayed memory
+// is cleared on the same grid as the processor's.
 struct ReferencePreamp
 {
     juce::dsp::Oversampling<float> oversampler { 2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false };
     qrv::BiquadState preFilter;
     qrv::BiquadState sections[qrv::numVoicingSections];
     float tubeFeedback[2] {};
+    qrv::SnapGrid grid;
+
+    ReferencePreamp() { oversampler.setSnapsToZeroAtBlockEnd (false); }
 
     void prepare (int blockSize) { oversampler.initProcessing (static_cast<std::size_t> (blockSize)); }
 
     void process (Channels& audio, std::size_t start, std::size_t numSamples, float fs, bool tubeOn, float mix, float inputDb, float outputDb)
+    {
+        for (std::size_t end = start + numSamples; start < end;)
+        {
+            const auto n = grid.pieceLength (end - start);
+            processPiece (audio, start, n, fs, tubeOn, mix, inputDb, outputDb);
+            start += n;
+
+            if (grid.advance (n))
+            {
+                qrv::ChainState state { preFilter,
+                                        { &sections[0], &sections[1], &sections[2], &sections[3], &sections[4], &sections[5], &sections[6] },
+                                        tubeFeedback };
+                qrv::flushSubnormals (state);
+                oversampler.snapToZero();
+            }
+        }
+    }
+
+    void processPiece (Channels& audio, std::size_t start, std::size_t numSamples, float fs, bool tubeOn, float mix, float inputDb, float outputDb)
     {
         std::vector<float*> pointers;
         for (auto& channel : audio)

@@ -21,8 +21,9 @@ bool allFiniteAt (const juce::dsp::AudioBlock<float>& block, std::size_t i)
     return true;
 }
 
-// PreampAudioProcessor::processBlock with the plain oversampler: blocks cut to the prepared size,
-// the product's own block chain in between, and a clean start after a non-finite value.
+// PreampAudioProcessor::processBlock with the plain oversampler: blocks cut to the prepared size and
+// at the snap grid, the product's own block chain in between, the decayed memory cleared on the
+// grid, and a clean start after a non-finite value.
 struct PlainFramePreamp
 {
     PlainOversampler oversampler { 2 };
@@ -30,11 +31,21 @@ struct PlainFramePreamp
     qrv::BiquadState sections[qrv::numVoicingSections];
     float tubeFeedback[2] {};
     std::size_t preparedSize = 0;
+    qrv::SnapGrid grid;
+
+    PlainFramePreamp() { oversampler.setSnapsToZeroAtBlockEnd (false); }
 
     void prepare (std::size_t blockSize)
     {
         preparedSize = blockSize;
         oversampler.initProcessing (blockSize);
+        grid.reset (false);
+    }
+
+    void release()
+    {
+        oversampler.reset();
+        grid.reset (false);
     }
 
     void process (Channels& audio, std::size_t start, std::size_t numSamples, float fs, bool tubeOn, float mix, float inputDb)
@@ -55,14 +66,21 @@ struct PlainFramePreamp
                                 { &sections[0], &sections[1], &sections[2], &sections[3], &sections[4], &sections[5], &sections[6] },
                                 tubeFeedback };
 
-        for (std::size_t s = 0; s < numSamples; s += preparedSize)
+        for (std::size_t s = 0; s < numSamples;)
         {
-            auto piece = host.getSubBlock (s, std::min (preparedSize, numSamples - s));
+            const auto n = grid.pieceLength (std::min (preparedSize, numSamples - s));
+            auto piece = host.getSubBlock (s, n);
+            s += n;
             auto up = oversampler.processSamplesUp (piece);
             qrv::processOversampledBlock<qrv::FastTubeMath> (up.getChannelPointer (0), up.getChannelPointer (1), up.getNumSamples(), k, settings, state);
-            qrv::flushSubnormals (state);
             const bool upFinite = allFiniteAt (up, up.getNumSamples() - 1);
             oversampler.processSamplesDown (piece);
+
+            if (grid.advance (n))
+            {
+                qrv::flushSubnormals (state);
+                oversampler.snapToZero();
+            }
 
             if (qrv::clearNonFinite (state) || ! upFinite || ! allFiniteAt (piece, piece.getNumSamples() - 1))
                 oversampler.reset();
@@ -131,7 +149,7 @@ TEST (ProcessorOversampling, MatchesThePlainOversamplerBitForBit)
             if (start < 2 * length / 3 && start + n >= 2 * length / 3)
             {
                 rig.processor->releaseResources();
-                plain.oversampler.reset();
+                plain.release();
             }
 
             rig.processInPlace (actual, start, n);

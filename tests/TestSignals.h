@@ -1,10 +1,12 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 // Signals and measurements shared by the signal-chain tests and the benchmarks.
@@ -54,6 +56,55 @@ using Channels = std::vector<std::vector<float>>;
 inline Channels stereoVoice (double sampleRate, std::size_t numSamples, float level = 0.5f)
 {
     return { vocalLikeSignal (sampleRate, numSamples, level), vocalLikeSignal (sampleRate * 1.13, numSamples, level * 0.7f) };
+}
+
+/** Speech-like material, as tones never are: phrases of the voice-like signal, syllable by syllable,
+    each at its own level from about -100 dBFS up to full scale, separated by the near-silent gaps
+    that speech has (a faint hiss of about 1e-6 to 3e-5, as a room and a preamp leave between
+    words), with one stretch of exact digital silence. Deterministic for a seed; the right channel
+    is pitched lower and sits 3 dB below the left. */
+inline Channels spokenPhrases (double sampleRate, std::size_t numSamples, std::uint32_t seed)
+{
+    auto out = stereoVoice (sampleRate, numSamples, 1.0f);
+    std::uint32_t state = seed * 2654435761u + 1u;
+    const auto uniform = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<double> (state >> 8) / 16777216.0;
+    };
+
+    // Phrase peaks in dBFS, taken in turn: loud, conversational, whispered and barely there.
+    const double phraseLevelsDb[] = { -0.5, -18.0, -6.0, -100.0, -45.0, -2.0, -70.0, -12.0 };
+    std::size_t phrase = 0;
+    bool digitalSilenceDone = false;
+
+    for (std::size_t start = 0; start < numSamples;)
+    {
+        // A phrase of 0.25 to 0.6 s in syllables of about 0.12 s...
+        const auto phraseLength = std::min (numSamples - start, static_cast<std::size_t> ((0.25 + 0.35 * uniform()) * sampleRate));
+        const double syllable = (0.10 + 0.05 * uniform()) * sampleRate;
+        const double gain = std::pow (10.0, phraseLevelsDb[phrase++ % std::size (phraseLevelsDb)] / 20.0);
+
+        for (std::size_t n = 0; n < phraseLength; ++n)
+        {
+            const double envelope = std::pow (std::sin (pi * std::fmod (static_cast<double> (n), syllable) / syllable), 2.0);
+            for (auto& channel : out)
+                channel[start + n] = static_cast<float> (channel[start + n] * gain * envelope);
+        }
+        start += phraseLength;
+
+        // ...then a gap of 0.05 to 0.3 s: hiss, or once exact zeros.
+        const auto gapLength = std::min (numSamples - start, static_cast<std::size_t> ((0.05 + 0.25 * uniform()) * sampleRate));
+        const bool silent = ! digitalSilenceDone && phrase == 3;
+        digitalSilenceDone = digitalSilenceDone || silent;
+        const double hiss = 1e-6 + 2.9e-5 * uniform();
+
+        for (std::size_t n = 0; n < gapLength; ++n)
+            for (auto& channel : out)
+                channel[start + n] = silent ? 0.0f : static_cast<float> (hiss * (2.0 * uniform() - 1.0));
+        start += gapLength;
+    }
+
+    return out;
 }
 
 /** The complex amplitude of the sine at w (radians per sample) in x[begin, end). */

@@ -175,7 +175,7 @@ void runAfterCurve (float* channel0, float* channel1, std::size_t numSamples, co
     storePair (previous, state.tubeFeedback);
 }
 
-// Applies clear to every value of the chain's memory; true if it changed any.
+// Applies clear to every value of the chain's memory; true if it returned true for any (changed it).
 template <typename Clear>
 bool clearEach (float (&slots)[2], Clear& clear) noexcept
 {
@@ -195,7 +195,7 @@ bool clearEach (BiquadState& s, Clear& clear) noexcept
 }
 
 template <typename Clear>
-bool clearEach (ChainState& state, Clear&& clear) noexcept
+bool clearEach (const ChainState& state, Clear&& clear) noexcept
 {
     bool found = clearEach (state.preFilter, clear);
     found = clearEach (state.tubeFeedback, clear) || found;
@@ -307,6 +307,11 @@ bool clearNonFinite (ChainState& state) noexcept
         value = 0.0f;
         return true;
     });
+}
+
+bool isClear (const ChainState& state) noexcept
+{
+    return ! clearEach (state, [] (const float& value) noexcept { return std::fpclassify (value) != FP_ZERO; });
 }
 
 bool flushSubnormals (ChainState& state) noexcept

@@ -65,6 +65,10 @@ extern template void processOversampledBlock<FastTubeMath> (float*, float*, std:
     are never touched, so finite signals are unaffected. */
 bool clearNonFinite (ChainState& state) noexcept;
 
+/** True when every value in the chain's memory is exactly zero: silence in then gives exact silence
+    out and leaves the memory as it is. */
+bool isClear (const ChainState& state) noexcept;
+
 /** Sets every subnormal value in the chain's memory to exactly zero; true if there was one.
 
     After the input falls silent, the recursive sections decay into the subnormal range and then sit

@@ -1,9 +1,10 @@
 // The built LV2 bundle in Debian's batch hosts, which offer it no host features and set its knobs
 // as control ports: lv2file (-p symbol:value) and GStreamer's lv2 element (a property per port).
-// Each renders a file that must equal qrv-render's output with the same settings, sample for
-// sample. A host that is not installed is skipped with a message.
+// Each renders a spoken take into a file that must equal qrv-render's output with the same
+// settings, sample for sample. A host that is not installed is skipped with a message.
 
 #include "SpawnedProcess.h"
+#include "SpokenTake.h"
 #include "WavFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -19,8 +20,6 @@
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-
 juce::File workFolder()
 {
     static const auto folder = [] {
@@ -40,23 +39,13 @@ bool isInstalled (const std::string& program)
     return runProgram ({ "sh", "-c", "command -v " + program }, 10.0) == 0;
 }
 
-// Two seconds of a voice-like stereo signal as a 32-bit float WAV file, quiet enough that no
-// setting drives the output past full scale (lv2file clips its output there).
+// A spoken take, quiet enough that no setting drives the output past full scale (lv2file clips
+// its output there). Its near-silent gaps between words are where a plug-in whose output depends on
+// its host's block size would show it: each host here cuts the file into blocks of its own.
 juce::File writeVoice()
 {
     const auto file = workFolder().getChildFile ("voice.wav");
-    juce::AudioBuffer<float> voice (2, static_cast<int> (2 * sampleRate));
-    juce::Random random (11);
-    for (int n = 0; n < voice.getNumSamples(); ++n)
-    {
-        const auto t = n / sampleRate;
-        const auto v = 0.15 * std::sin (juce::MathConstants<double>::twoPi * 180.0 * t)
-                     + 0.05 * std::sin (juce::MathConstants<double>::twoPi * 2300.0 * t);
-        voice.setSample (0, n, static_cast<float> (v) + 0.01f * (random.nextFloat() - 0.5f));
-        voice.setSample (1, n, static_cast<float> (0.6 * v));
-    }
-
-    EXPECT_TRUE (writeFloatWav (file, voice, sampleRate));
+    EXPECT_TRUE (writeSpokenTake (file, -14.0, logFile())) << "see " << logFile();
     return file;
 }
 

@@ -7,6 +7,7 @@
 // offset at which PipeWire started recording is found.
 
 #include "../lv2/SpawnedProcess.h"
+#include "../lv2/SpokenTake.h"
 #include "../lv2/WavFile.h"
 #include "../lv2/WorkFolder.h"
 
@@ -26,10 +27,8 @@
 namespace
 {
 constexpr double sampleRate = 48000.0;
-constexpr int phraseFrames = 96000;
 // Silence played after the phrase, so that a chain that answers a cycle late still delivers all.
 constexpr int tailFrames = 8192;
-constexpr int quantum = 1024;
 const std::string configName = "qrv-vocal-preamp-mic.conf";
 const std::string micNode = "qrv_vocal_preamp", captureNode = "capture.qrv_vocal_preamp";
 
@@ -151,30 +150,17 @@ std::vector<std::string> renderOptions (const Settings& settings)
     return options;
 }
 
-// About two seconds of a sung-like phrase: a vibrato tone with its harmonics under a syllable
-// envelope and some breath noise, different on the two channels, loud enough to drive the tube.
-void writePhrase (const juce::File& file)
+// A spoken phrase (SpokenTake.h), loud enough to drive the tube. Its first sample is made not
+// silent, so that the first non-zero output marks where the phrase starts; its near-silent gaps
+// between words are where an output that depends on the graph's quantum would show. Its length.
+int writePhrase (const juce::File& file)
 {
-    juce::AudioBuffer<float> phrase (2, phraseFrames);
-    juce::Random random (13);
-    double phase[2] {};
-    for (int n = 0; n < phraseFrames; ++n)
-    {
-        const auto t = n / sampleRate;
-        const auto envelope = 0.55 * std::pow (std::sin (juce::MathConstants<double>::pi * std::fmod (t * 2.5, 1.0)), 2.0);
-        for (int channel = 0; channel < 2; ++channel)
-        {
-            const auto pitch = (channel == 0 ? 196.0 : 247.0) * (1.0 + 0.01 * std::sin (juce::MathConstants<double>::twoPi * 5.5 * t));
-            phase[channel] += juce::MathConstants<double>::twoPi * pitch / sampleRate;
-            auto voice = 0.0;
-            for (int harmonic = 1; harmonic <= 8; ++harmonic)
-                voice += std::sin (harmonic * phase[channel]) / harmonic;
-            phrase.setSample (channel, n, static_cast<float> (envelope * 0.6 * voice + 0.01 * (random.nextDouble() - 0.5)));
-        }
-    }
-    // Not silent at the first sample, so that the first non-zero output marks where the phrase starts.
+    if (! writeSpokenTake (file, -3.0, logFile()))
+        return 0;
+
+    auto phrase = readWav (file);
     phrase.setSample (0, 0, 0.25f);
-    ASSERT_TRUE (writeFloatWav (file, phrase, sampleRate));
+    return writeFloatWav (file, phrase, sampleRate) ? phrase.getNumSamples() : 0;
 }
 
 int firstNonZero (const juce::AudioBuffer<float>& buffer)
@@ -234,7 +220,7 @@ protected:
         setenv ("PIPEWIRE_REMOTE", coreName.c_str(), 1);
         daemonReady = waitFor ([] { return outputOf ({ "pw-cli", "info", "0" }).has_value(); }, 20.0);
 
-        writePhrase (workFolder().getChildFile ("phrase.wav"));
+        phraseFrames = writePhrase (workFolder().getChildFile ("phrase.wav"));
     }
 
     static void TearDownTestSuite()
@@ -249,12 +235,13 @@ protected:
         if (! missing.empty())
             GTEST_SKIP() << missing;
         ASSERT_TRUE (daemonReady) << "the PipeWire daemon did not start; see " << logFile();
+        ASSERT_GT (phraseFrames, 0) << "no spoken phrase (espeak-ng and sox); see " << logFile();
     }
 
     // Starts the configuration in a process of its own, as a user does, gives its two nodes
     // ports (a session manager's work), sets `props` (if any) on the node as the file's comment
     // says, plays the phrase through it and returns the recording.
-    static juce::AudioBuffer<float> playThroughChain (const std::string& props)
+    static juce::AudioBuffer<float> playThroughChain (const std::string& props, int quantum)
     {
         SpawnedProcess chain ({ "pipewire", "-c", configName }, logFile());
         if (! waitFor ([&] { return ! chain.isRunning() || (nodeExists (micNode) && nodeExists (captureNode)); }, 30.0)
@@ -276,7 +263,8 @@ protected:
 
         const auto recording = workFolder().getChildFile ("recording.wav");
         recording.deleteFile();
-        SpawnedProcess player ({ QRV_PLAY_RECORD, pathOf (workFolder().getChildFile ("phrase.wav")), pathOf (recording), std::to_string (tailFrames) },
+        SpawnedProcess player ({ QRV_PLAY_RECORD, pathOf (workFolder().getChildFile ("phrase.wav")), pathOf (recording), std::to_string (tailFrames),
+                                 std::to_string (quantum) },
                                logFile());
 
         const std::vector<std::string> outputs { "qrv-test-player:output_FL", "qrv-test-player:output_FR", micNode + ":capture_FL", micNode + ":capture_FR" };
@@ -330,11 +318,13 @@ protected:
     static std::string missing;
     static SpawnedProcess* daemon;
     static bool daemonReady;
+    static int phraseFrames;
 };
 
 std::string FilterChain::missing;
 SpawnedProcess* FilterChain::daemon = nullptr;
 bool FilterChain::daemonReady = false;
+int FilterChain::phraseFrames = 0;
 
 TEST (FilterChainConfig, NamesTheProductsLv2AndSetsEveryKnob)
 {
@@ -356,15 +346,19 @@ TEST_F (FilterChain, RecordingEqualsQrvRenderSampleForSample)
     const auto [exampleNode, exampleProps] = runtimeExample (config);
     ASSERT_EQ (exampleNode, captureNode) << "the file's comment shows no pw-cli set-param for the chain";
 
+    // The graph's cycle (quantum) is the block size the plug-in gets: the output must not depend on it.
     struct Case
     {
         const char* name;
         std::string props;
+        int quantum;
     };
     const Case cases[] {
-        { "the knobs in the file", {} },
-        { "the knobs changed at run time by the comment's example", exampleProps },
-        { "the tube switched off at run time", R"({ params = [ "qrv:preampEnabled" 0.0 ] })" },
+        { "the knobs in the file", {}, 1024 },
+        { "the knobs in the file, cycles of 256", {}, 256 },
+        { "the knobs in the file, cycles of 512", {}, 512 },
+        { "the knobs changed at run time by the comment's example", exampleProps, 1024 },
+        { "the tube switched off at run time", R"({ params = [ "qrv:preampEnabled" 0.0 ] })", 1024 },
     };
 
     for (const auto& c : cases)
@@ -374,7 +368,7 @@ TEST_F (FilterChain, RecordingEqualsQrvRenderSampleForSample)
         for (const auto& [symbol, value] : settingsInProps (c.props))
             settings[symbol] = value;
 
-        const auto recorded = playThroughChain (c.props);
+        const auto recorded = playThroughChain (c.props, c.quantum);
         const auto rendered = render (settings);
         ASSERT_EQ (rendered.getNumSamples(), phraseFrames) << "see " << logFile();
         ASSERT_EQ (recorded.getNumChannels(), 2) << "no recording; see " << logFile();
@@ -385,7 +379,8 @@ TEST_F (FilterChain, RecordingEqualsQrvRenderSampleForSample)
         const auto offset = firstNonZero (recorded) - firstNonZero (rendered);
         ASSERT_EQ (firstNonZero (rendered), 0);
         ASSERT_GE (offset, 0) << "the recording is silent";
-        EXPECT_LE (offset, 2 * quantum) << "the chain's output came later than one cycle";
+        // One cycle late, which also shows that the graph ran in cycles of the size asked for.
+        EXPECT_EQ (offset, c.quantum) << "the chain's output did not come exactly one cycle late";
         ASSERT_LE (offset + phraseFrames, recorded.getNumSamples());
 
         int mismatches = 0, firstMismatch = -1;

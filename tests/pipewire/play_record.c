@@ -1,6 +1,6 @@
 /* Plays a file into a PipeWire graph and records what comes back, exactly.
  *
- *     qrv_play_record <input> <output> [tail frames]
+ *     qrv_play_record <input> <output> [tail frames [quantum]]
  *
  * Two streams of its own, "qrv-test-player" (stereo out) and "qrv-test-recorder" (stereo in),
  * both with DSP ports configured by themselves, so that no session manager is needed. Whoever
@@ -9,7 +9,8 @@
  * recorder has received the previous one, so a busy machine slows the run down but never loses
  * or repeats a block, as a timer-driven graph does when a cycle overruns. After the input it
  * plays silence for the tail (default 8192 frames), then writes everything recorded (32-bit
- * float WAV) and ends with status 0.
+ * float WAV) and ends with status 0. Both streams ask for cycles of `quantum` frames (default 1024),
+ * which the graph then runs at.
  * Status 1: it could not start, or the graph stopped delivering; 2: bad arguments or files. */
 
 #include <pipewire/pipewire.h>
@@ -229,10 +230,10 @@ static void onStallCheck (void* data, uint64_t expirations)
 }
 
 static struct pw_stream* makeStream (struct pw_core* core, const char* name, enum spa_direction direction,
-                                     uint32_t rate, enum pw_stream_flags flags)
+                                     uint32_t rate, const char* latency, enum pw_stream_flags flags)
 {
     struct pw_properties* props = pw_properties_new (
-        PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_NODE_NAME, name, PW_KEY_NODE_LATENCY, "1024/48000",
+        PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_NODE_NAME, name, PW_KEY_NODE_LATENCY, latency,
         /* Ports for every channel without a session manager to ask for them. */
         "adapter.auto-port-config", "{ mode = dsp monitor = false control = false position = preserve }",
         /* Above the daemon's own timer driver, so that the player drives the linked group. */
@@ -287,9 +288,9 @@ static int writeRecording (const char* path, const struct samples* s, int rate)
 
 int main (int argc, char* argv[])
 {
-    if (argc < 3 || argc > 4)
+    if (argc < 3 || argc > 5)
     {
-        fprintf (stderr, "usage: qrv_play_record <input> <output> [tail frames]\n");
+        fprintf (stderr, "usage: qrv_play_record <input> <output> [tail frames [quantum]]\n");
         return 2;
     }
 
@@ -316,8 +317,10 @@ int main (int argc, char* argv[])
         return 1;
     }
 
-    r.player = makeStream (core, "qrv-test-player", SPA_DIRECTION_OUTPUT, (uint32_t) rate, PW_STREAM_FLAG_DRIVER);
-    r.recorder = makeStream (core, "qrv-test-recorder", SPA_DIRECTION_INPUT, (uint32_t) rate, 0);
+    char latency[64];
+    snprintf (latency, sizeof latency, "%lu/%d", argc > 4 ? strtoul (argv[4], NULL, 10) : 1024ul, rate);
+    r.player = makeStream (core, "qrv-test-player", SPA_DIRECTION_OUTPUT, (uint32_t) rate, latency, PW_STREAM_FLAG_DRIVER);
+    r.recorder = makeStream (core, "qrv-test-recorder", SPA_DIRECTION_INPUT, (uint32_t) rate, latency, 0);
     if (r.player == NULL || r.recorder == NULL)
     {
         fprintf (stderr, "qrv_play_record: cannot create the streams\n");
