@@ -20,7 +20,7 @@ x86_tree="${1:-$here/build/release}"
 # robustness, render, LV2-host and app suites run on x86-64 only: they test code that is the same
 # on both, and under the emulator they would cost minutes.
 subset='^(Parameters|ParameterSnapping|BusLayouts|HostAnswers|Programs|State|PeakingSection|TubeShape'
-subset+='|SignalChain|ProcessorChain|ProcessorOversampling|PolyphaseIIRCascades|PolyphaseOversampler|PresetLibrary'
+subset+='|SignalChain|ProcessorChain|ProcessorOversampling|BlockPartition|PolyphaseIIRCascades|PolyphaseOversampler|PresetLibrary'
 subset+='|Vst3Bundle|HostLayer|Lv2HostLayer|Lv2Presets|FactoryPresets|DebPackage)\.'
 
 timed "arm64 build" bash "$here/scripts/build-arm64.sh" -DQRV_BUILD_TESTS=ON -DQRV_BUILD_BENCH=OFF -- \

@@ -30,7 +30,7 @@ packages=(
 # cross compiler, qemu's user-mode emulator, and the arm64 libraries the product and its tests
 # link, installed beside the machine's own through multiarch. QRV_SETUP_ARM64=0 leaves them out.
 arm64_packages=(
-  g++-aarch64-linux-gnu qemu-user espeak-ng python3
+  g++-aarch64-linux-gnu qemu-user python3
   libc6-dev:arm64 libasound2-dev:arm64 libfreetype-dev:arm64 libfontconfig-dev:arm64 libx11-dev:arm64
   libxext-dev:arm64 libxrandr-dev:arm64 libxinerama-dev:arm64 libxcursor-dev:arm64 libpng-dev:arm64
   libjpeg-dev:arm64 zlib1g-dev:arm64 libsndfile1-dev:arm64 libebur128-dev:arm64
