@@ -31,7 +31,7 @@ for path in "${binaries[@]}"; do
   echo "$name: $machine"
 done
 for wanted in "/usr/lib/vst3/QRV Vocal Preamp.vst3/Contents/$vst3_folder/QRV Vocal Preamp.so" \
-              "/usr/lib/lv2/QRV Vocal Preamp.lv2/QRV Vocal Preamp.so" /usr/bin/qrv-vocal-preamp /usr/bin/qrv-render; do
+              "/usr/lib/lv2/QRV Vocal Preamp.lv2/libQRV Vocal Preamp.so" /usr/bin/qrv-vocal-preamp /usr/bin/qrv-render; do
   [ -f "$work$wanted" ] || fail "$wanted is not in the package"
 done
 echo "PASS: $(basename "$deb"): Architecture $arch, four $machine binaries"
