@@ -127,4 +127,12 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "libx11-6, libxext6")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libxcursor1, libxinerama1, libxrandr2, libxrender1")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "jackd2, pipewire")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+# A cross build (cmake/aarch64-linux-gnu.cmake) names its package's architecture; dpkg-shlibdeps,
+# which cpack runs, then reads the dependencies from that architecture's multiarch libraries.
+if(CMAKE_CROSSCOMPILING AND QRV_DEBIAN_ARCHITECTURE)
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "${QRV_DEBIAN_ARCHITECTURE}")
+    set(QRV_CPACK_CROSS_FILE "${QRV_PACKAGING_BINARY_DIR}/CPackCross.cmake")
+    file(WRITE "${QRV_CPACK_CROSS_FILE}" "set(ENV{DEB_HOST_ARCH} \"${QRV_DEBIAN_ARCHITECTURE}\")\n")
+    set(CPACK_PROJECT_CONFIG_FILE "${QRV_CPACK_CROSS_FILE}")
+endif()
 include(CPack)

@@ -8,6 +8,10 @@
  #include <xmmintrin.h>
 #endif
 
+#if defined(__SSE__) || defined(__aarch64__)
+ #define QRV_TEST_READS_FP_CONTROL 1
+#endif
+
 using namespace qrvtest;
 
 namespace
@@ -117,6 +121,19 @@ bool allFinite (const std::vector<float>& x)
 {
     return std::all_of (x.begin(), x.end(), [] (float v) { return std::isfinite (v); });
 }
+
+#if QRV_TEST_READS_FP_CONTROL
+// The thread's floating-point control bits, and those of them that flush subnormals to zero.
+ #if defined(__SSE__)
+// MXCSR without its low six bits, the sticky exception flags that arithmetic sets; FTZ and DAZ.
+unsigned int floatingPointControl() { return _mm_getcsr() & ~0x3fu; }
+constexpr unsigned int flushToZeroBits = 0x8040u;
+ #else
+// FPCR holds control bits only (the flags are in FPSR); FZ.
+unsigned int floatingPointControl() { return static_cast<unsigned int> (__builtin_aarch64_get_fpcr()); }
+constexpr unsigned int flushToZeroBits = 1u << 24;
+ #endif
+#endif
 } // namespace
 
 TEST (ProcessorChain, BlockBeforeFirstPreparationIsUntouched)
@@ -393,12 +410,10 @@ TEST (ProcessorChain, BlocksLargerThanPreparedRunInPieces)
 // floating-point environment as a plain host leaves it (subnormals kept), at every rate.
 TEST (ProcessorChain, FallsToExactSilenceAfterTheSignalStops)
 {
-#if defined(__SSE__)
+#if QRV_TEST_READS_FP_CONTROL
     // The test means nothing under flush-to-zero or denormals-are-zero: the host here sets neither.
-    // The control bits only: the low six are sticky exception flags, which arithmetic sets.
-    constexpr unsigned int controlBits = ~0x3fu;
-    const unsigned int environment = _mm_getcsr() & controlBits;
-    ASSERT_EQ (environment & 0x8040u, 0u) << "FTZ or DAZ is set on the test thread";
+    const unsigned int environment = floatingPointControl();
+    ASSERT_EQ (environment & flushToZeroBits, 0u) << "subnormals are flushed to zero on the test thread";
 #endif
 
     const Settings settings[] = { { true, 4.0f, 10.0f, 0.0f }, { true, 0.0f, 0.0f, 0.0f }, { false, 0.0f, 0.0f, 0.0f } };
@@ -427,8 +442,8 @@ TEST (ProcessorChain, FallsToExactSilenceAfterTheSignalStops)
                     << fs << " Hz, tube " << s.tubeOn << ", mix " << s.mix;
             }
 
-#if defined(__SSE__)
-            EXPECT_EQ (_mm_getcsr() & controlBits, environment) << "the processor changed the floating-point environment";
+#if QRV_TEST_READS_FP_CONTROL
+            EXPECT_EQ (floatingPointControl(), environment) << "the processor changed the floating-point environment";
 #endif
         }
 }

@@ -12,7 +12,7 @@ std::string bundleBinaryPath (const std::string& bundlePath)
     const auto slash = bundlePath.find_last_of ('/');
     auto name = bundlePath.substr (slash == std::string::npos ? 0 : slash + 1);
     name = name.substr (0, name.rfind (".vst3"));
-    return bundlePath + "/Contents/x86_64-linux/" + name + ".so";
+    return bundlePath + "/Contents/" QRV_VST3_ARCHITECTURE "-linux/" + name + ".so";
 }
 
 Vst3Module::Vst3Module (const std::string& bundlePath)
