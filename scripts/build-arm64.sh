@@ -8,6 +8,8 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
+QRV_SETUP_ARM64=1 bash "$here/scripts/setup.sh"
+
 tree="$here/build/arm64"
 # The toolchain is fixed when the tree is first configured; other options may be given any time.
 first=()

@@ -29,16 +29,17 @@ packages=(
 
 # The arm64 build (scripts/build-arm64.sh, tests under emulation: scripts/ci-arm64.sh): Debian's
 # cross compiler, qemu's user-mode emulator, and the arm64 libraries the product and its tests
-# link, installed beside the machine's own through multiarch. QRV_SETUP_ARM64=0 leaves them out.
+# link, installed beside the machine's own through multiarch. Only with QRV_SETUP_ARM64=1, which
+# the arm64 scripts set: the x86-64 build and its tests need none of it.
 arm64_packages=(
   g++-aarch64-linux-gnu qemu-user python3
   libc6-dev:arm64 libasound2-dev:arm64 libfreetype-dev:arm64 libfontconfig-dev:arm64 libx11-dev:arm64
   libxext-dev:arm64 libxrandr-dev:arm64 libxinerama-dev:arm64 libxcursor-dev:arm64 libpng-dev:arm64
   libjpeg-dev:arm64 zlib1g-dev:arm64 libsndfile1-dev:arm64 libebur128-dev:arm64
-  libxxhash-dev:arm64 libgtest-dev:arm64
+  libxxhash-dev:arm64 libgtest-dev:arm64 libmpg123-dev:arm64 libtag1-dev:arm64
 )
 need_update=0
-if [ "${QRV_SETUP_ARM64:-1}" != "0" ]; then
+if [ "${QRV_SETUP_ARM64:-0}" = "1" ]; then
   packages+=("${arm64_packages[@]}")
   if ! dpkg --print-foreign-architectures | grep -qx arm64; then
     sudo_if_needed dpkg --add-architecture arm64
