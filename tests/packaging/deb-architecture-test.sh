@@ -12,20 +12,24 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 field="$(dpkg-deb --field "$deb" Architecture)"
 [ "$field" = "$arch" ] || fail "Architecture is '$field', not '$arch'"
-dpkg-deb --info "$deb" | grep -qx " Architecture: $arch" || fail "dpkg-deb --info does not show Architecture: $arch"
+# Each command's output is taken whole before grep reads it: with pipefail, grep -q leaving a
+# pipe early would fail the writer with SIGPIPE.
+info="$(dpkg-deb --info "$deb")"
+grep -qx " Architecture: $arch" <<< "$info" || fail "dpkg-deb --info does not show Architecture: $arch"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 dpkg-deb -x "$deb" "$work"
 binaries=()
 while IFS= read -r -d '' path; do
-  if file -b "$path" | grep -q '^ELF'; then binaries+=("$path"); fi
+  if grep -q '^ELF' <<< "$(file -b "$path")"; then binaries+=("$path"); fi
 done < <(find "$work" -type f -print0)
 
 [ "${#binaries[@]}" -eq 4 ] || fail "${#binaries[@]} binaries in the package, not 4: ${binaries[*]#"$work"}"
 for path in "${binaries[@]}"; do
   name="${path#"$work"}"
-  file -b "$path" | grep -qF "$file_says" || fail "$name: file says '$(file -b "$path")'"
+  says="$(file -b "$path")"
+  grep -qF "$file_says" <<< "$says" || fail "$name: file says '$says'"
   got="$(readelf -h "$path" | sed -n 's/^ *Machine: *//p')"
   [ "$got" = "$machine" ] || fail "$name: readelf's machine is '$got', not '$machine'"
   echo "$name: $machine"
