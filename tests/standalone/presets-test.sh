@@ -50,7 +50,14 @@ photograph_menu() {
   [ -z "$screenshot_copy" ] || cp "$work/menu.png" "$screenshot_copy"
 }
 
-expect_log() { grep -qF "qrv-vocal-preamp: $1" "$work/app.log" || fail "the app did not report: $1"; }
+# The app reports each action once it is done; on a busy machine that may take a while.
+expect_log() {
+  for _ in $(seq 100); do
+    grep -qF "qrv-vocal-preamp: $1" "$work/app.log" && return 0
+    sleep 0.1
+  done
+  fail "the app did not report: $1"
+}
 
 # The four framework items, then the factory presets, then the user's (sorted), then Save.
 choose 6 --photograph
@@ -69,6 +76,8 @@ dialog="$(wait_for_window "Save current settings as a preset")"
 [ -n "$dialog" ] || fail "no window asks for the preset's name"
 # With no window manager, the keyboard goes where the X server's focus is: give it to the dialog.
 xdotool windowfocus --sync "$dialog"
+# The dialog gives its text field the keyboard focus once it is shown; typing before that is lost.
+sleep 0.5
 xdotool type --delay 20 "From the App"
 xdotool key Return
 sleep 0.5
