@@ -18,7 +18,7 @@ packages=(
   libxinerama-dev libxcursor-dev libpng-dev libjpeg-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev valgrind xvfb imagemagick fonts-liberation
   clang libclang-rt-14-dev lld-14 gnuplot-nox
-  lv2-dev sordi lilv-utils jalv jackd2 jack-tools
+  lv2-dev sordi lilv-utils liblilv-dev jalv jackd2 jack-tools
   libjack-jackd2-dev x11-utils xdotool lintian desktop-file-utils
   libsndfile1-dev libebur128-dev libxxhash-dev
   sox libsox-fmt-mp3 parallel

@@ -221,6 +221,15 @@ void Lv2Instance::setControl (const std::string& symbol, float value)
     throw std::logic_error ("no control port " + symbol);
 }
 
+const float* Lv2Instance::control (const std::string& symbol) const
+{
+    for (size_t i = 0; i < lv2ControlSymbols.size(); ++i)
+        if (symbol == lv2ControlSymbols[i])
+            return &controlPorts[i];
+
+    return nullptr;
+}
+
 void Lv2Instance::run (const float* left, const float* right, uint32_t numSamples)
 {
     if (numSamples > audioIn[0].size())

@@ -83,6 +83,9 @@ public:
     // Sets the value that the control port with this symbol holds from the next run on.
     void setControl (const std::string& symbol, float value);
 
+    // The value the control port with this symbol holds, or null for a port that is not a knob.
+    const float* control (const std::string& symbol) const;
+
     void setEnabled (bool enabled) { enabledPort = enabled ? 1.0f : 0.0f; }
 
     // What the plug-in stores through the state interface under its state key (value and type URI),
@@ -113,6 +116,14 @@ public:
 
     std::string unmap (LV2_URID urid) const;
     LV2_URID map (const std::string& uri);
+
+    // What a host library needs to drive this same instance (lilv's state functions): the
+    // descriptor and handle, the URID features and the features it was instantiated with.
+    const LV2_Descriptor* lv2Descriptor() const { return descriptor; }
+    LV2_Handle lv2Handle() const { return handle; }
+    LV2_URID_Map* uridMap() { return &mapFeature; }
+    LV2_URID_Unmap* uridUnmap() { return &unmapFeature; }
+    const LV2_Feature* const* lv2Features() const { return features.data(); }
 
 private:
     void connectPorts();

@@ -4,6 +4,7 @@
 
 #include "AllocationCounter.h"
 #include "Lv2Module.h"
+#include "Lv2Settings.h"
 
 #include <gtest/gtest.h>
 #include <lv2/atom/atom.h>
@@ -14,41 +15,10 @@
 
 namespace
 {
-const Lv2Module& builtModule()
-{
-    const auto* fromEnvironment = std::getenv ("QRV_LV2_BUNDLE");
-    static const Lv2Module module (fromEnvironment != nullptr ? fromEnvironment : QRV_LV2_BUNDLE);
-    return module;
-}
+using namespace Lv2Settings;
 
 constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
 constexpr float infinity = std::numeric_limits<float>::infinity();
-
-using Settings = std::map<std::string, float>;
-
-// The plug-in's values by parameter ID, from what it stores beside its state.
-Settings held (Lv2Instance& plugin)
-{
-    Settings values;
-    for (const auto& [key, value] : plugin.heldValues())
-        values[key.substr (lv2PluginUri().size() + 1)] = value;
-    return values;
-}
-
-Settings defaults()
-{
-    Settings values;
-    for (size_t i = 0; i < lv2ControlSymbols.size(); ++i)
-        values[lv2ControlSymbols[i]] = lv2ControlDefaults[i];
-    return values;
-}
-
-void expectSettings (const Settings& actual, const Settings& expected)
-{
-    ASSERT_EQ (actual.size(), expected.size());
-    for (const auto& [id, value] : expected)
-        EXPECT_NEAR (actual.at (id), value, 1.0e-6f) << id;
-}
 
 // A deterministic voice-like stereo signal.
 struct Signal
@@ -97,12 +67,6 @@ bool allFinite (const Rendered& r)
 }
 
 const Settings middle { { "preampEnabled", 1.0f }, { "mix", 2.3f }, { "input", 4.0f }, { "output", 6.0f }, { "scale", 1.0f } };
-
-void setControls (Lv2Instance& plugin, const Settings& settings)
-{
-    for (const auto& [symbol, value] : settings)
-        plugin.setControl (symbol, value);
-}
 
 // The reference: a host offering everything, 512-sample blocks, the knobs at `settings`.
 Rendered reference (const Signal& signal, const Settings& settings)
