@@ -1,8 +1,10 @@
 #include "AudioFile.h"
 
 #include "Dither.h"
+#include "FileWindow.h"
 #include "Formats.h"
 #include "MpegStream.h"
+#include "TagDamage.h"
 
 #include <array>
 #include <cstdio>
@@ -49,18 +51,51 @@ bool audioChunkCutShort (SNDFILE* file)
     return false;
 }
 
+namespace
+{
+sf_count_t windowLength (void* window) { return static_cast<FileWindow*> (window)->size(); }
+sf_count_t windowSeek (sf_count_t offset, int whence, void* window) { return static_cast<FileWindow*> (window)->seek (offset, whence); }
+sf_count_t windowRead (void* buffer, sf_count_t bytes, void* window) { return static_cast<FileWindow*> (window)->read (buffer, bytes); }
+sf_count_t cannotWrite (const void*, sf_count_t, void*) { return 0; }
+sf_count_t windowTell (void* window) { return static_cast<FileWindow*> (window)->tell(); }
+SF_VIRTUAL_IO windowIo { windowLength, windowSeek, windowRead, cannotWrite, windowTell };
+} // namespace
+
 std::unique_ptr<InputFile> InputFile::open (const std::string& path, std::string& error)
 {
     SF_INFO info {};
     SNDFILE* file = sf_open (path.c_str(), SFM_READ, &info);
+    std::unique_ptr<FileWindow> window;
+    std::int64_t audioStart = 0;
     if (file == nullptr)
     {
-        error = std::string ("cannot read it: ") + sf_strerror (nullptr);
-        return nullptr;
+        // An ID3v2 tag that claims more bytes than the file holds hides the audio from libsndfile
+        // and libmpg123 alike: both skip the tag's declared size. Its audio is read from the first
+        // MPEG frame TagLib finds after the frames it could read of the tag.
+        const std::string refused = sf_strerror (nullptr);
+        const auto damage = inspectId3v2 (path);
+        if (damage.sizePastEnd && damage.audioStart < 0)
+        {
+            error = "cannot read it: its ID3v2 tag claims " + std::to_string (damage.declaredSize) + " bytes of the file's "
+                    + std::to_string (damage.fileSize) + ", and no MPEG audio follows the frames TagLib could read of it";
+            return nullptr;
+        }
+        if (damage.sizePastEnd && (window = FileWindow::open (path, damage.audioStart)) != nullptr)
+        {
+            info = {};
+            file = sf_open_virtual (&windowIo, SFM_READ, &info, window.get());
+            audioStart = damage.audioStart;
+        }
+        if (file == nullptr)
+        {
+            error = "cannot read it: " + refused;
+            return nullptr;
+        }
     }
 
     std::unique_ptr<InputFile> input (new InputFile (file, info));
-    input->describeStream (path, error);
+    input->window = std::move (window);
+    input->describeStream (path, audioStart, error);
     if (! error.empty())
         return nullptr;
     if (audioChunkCutShort (file))
@@ -74,7 +109,7 @@ std::unique_ptr<InputFile> InputFile::open (const std::string& path, std::string
 
 InputFile::~InputFile() { sf_close (file); }
 
-void InputFile::describeStream (const std::string& path, std::string& error)
+void InputFile::describeStream (const std::string& path, std::int64_t audioStart, std::string& error)
 {
     length = sfInfo.frames;
     const int subtype = sfInfo.format & SF_FORMAT_SUBMASK;
@@ -91,7 +126,7 @@ void InputFile::describeStream (const std::string& path, std::string& error)
         // libsndfile's length of an MP3 without a header frame is a guess from the file's size,
         // tags included; the library's scan of the frames gives the true one.
         MpegStream header;
-        if (! readMpegStream (path, header))
+        if (! readMpegStream (path, header, audioStart))
         {
             error = "cannot read it: no MPEG audio frame found";
             return;

@@ -1,6 +1,7 @@
 #include "Tags.h"
 
 #include "Resume.h"
+#include "TagDamage.h"
 #include "TagFiles.h"
 
 #include <taglib/aifffile.h>
@@ -424,6 +425,15 @@ TagReport carryTags (const std::string& inputPath, int inputFormat, const std::s
     {
         report.leftOut.push_back ("its tags (unreadable)");
         return report;
+    }
+    // What TagLib could not read of a damaged tag; a tag with no frame read at all is named below.
+    if (inKind == TagFileKind::mpeg)
+    {
+        const auto damage = inspectId3v2 (static_cast<TagLib::MPEG::File&> (*in.file));
+        const bool someRead = in.id3v2 != nullptr && ! in.id3v2->frameList().isEmpty();
+        for (const auto& entry : damage.describe())
+            if (someRead || entry.rfind ("the ID3v2 tag's size", 0) == 0)
+                report.leftOut.push_back (entry);
     }
     if (outKind == TagFileKind::none)
     {
