@@ -4,7 +4,7 @@
 #include "FileWindow.h"
 #include "Formats.h"
 #include "MpegStream.h"
-#include "TagDamage.h"
+#include "Id3v2Reading.h"
 
 #include <array>
 #include <cstdio>
@@ -73,7 +73,7 @@ std::unique_ptr<InputFile> InputFile::open (const std::string& path, std::string
         // and libmpg123 alike: both skip the tag's declared size. Its audio is read from the first
         // MPEG frame TagLib finds after the frames it could read of the tag.
         const std::string refused = sf_strerror (nullptr);
-        const auto damage = inspectId3v2 (path);
+        const auto damage = id3v2Extent (path);
         if (damage.sizePastEnd && damage.audioStart < 0)
         {
             error = "cannot read it: its ID3v2 tag claims " + std::to_string (damage.declaredSize) + " bytes of the file's "

@@ -1,7 +1,7 @@
 #include "Tags.h"
 
 #include "Resume.h"
-#include "TagDamage.h"
+#include "Id3v2Reading.h"
 #include "TagFiles.h"
 
 #include <taglib/aifffile.h>
@@ -44,7 +44,10 @@ bool isLevelKey (const std::string& key)
 class Carrier
 {
 public:
-    Carrier (Tagged& in, Tagged& out, TagReport& r) : from (in), to (out), report (r) {}
+    Carrier (Tagged& in, const std::vector<std::unique_ptr<TagLib::ID3v2::Tag>>& furtherTags, Tagged& out, TagReport& r)
+        : from (in), further (furtherTags), to (out), report (r)
+    {
+    }
 
     void run()
     {
@@ -121,50 +124,80 @@ private:
 
     bool copyId3v2()
     {
-        if (from.id3v2->frameList().isEmpty())
+        if (from.id3v2->frameList().isEmpty() && further.empty())
         {
             leaveOut ("the ID3v2 tag (no frame could be read)");
             return false;
         }
-        // A copy is the frame rendered and read back: the one way the library copies any frame,
-        // those it does not know included. Frames render in their tag's layout for 2.3, else in
-        // 2.4's (2.2's are read as 2.4's).
-        static const auto headerFor = [] (unsigned int version)
+        std::set<TagLib::ByteVector> replaced, held;
+        for (auto* frame : from.id3v2->frameList())
+        {
+            copyFrame (*frame, from.id3v2->header()->majorVersion(), replaced);
+            held.insert (frame->frameID());
+        }
+        // A further tag adds the kinds of frame no tag before it has: the first tag is the one
+        // players read, and the others are most often older versions of it.
+        for (std::size_t i = 0; i < further.size(); ++i)
+        {
+            std::string doubled;
+            std::set<TagLib::ByteVector> added;
+            for (auto* frame : further[i]->frameList())
+            {
+                const auto id = frame->frameID();
+                if (held.count (id) > 0)
+                {
+                    const auto name = std::string (id.data(), id.size());
+                    if (doubled.find (name) == std::string::npos)
+                        doubled += (doubled.empty() ? "" : ", ") + name;
+                }
+                else
+                {
+                    copyFrame (*frame, further[i]->header()->majorVersion(), replaced);
+                    added.insert (id);
+                }
+            }
+            held.insert (added.begin(), added.end());
+            if (! doubled.empty())
+                leaveOut (id3v2TagName (i + 2) + "'s " + doubled + " (a tag before it has such frames)");
+        }
+        return true;
+    }
+
+    // A copy is the frame rendered and read back: the one way the library copies any frame,
+    // those it does not know included. Frames render in their tag's layout for 2.3, else in
+    // 2.4's (2.2's are read as 2.4's).
+    void copyFrame (const TagLib::ID3v2::Frame& frame, unsigned int version, std::set<TagLib::ByteVector>& replaced)
+    {
+        static const auto headerFor = [] (unsigned int v)
         {
             auto h = std::make_unique<TagLib::ID3v2::Header>();
-            h->setMajorVersion (version);
+            h->setMajorVersion (v);
             return h;
         };
         static const auto v3 = headerFor (3), v4 = headerFor (4);
 
-        const auto* header = from.id3v2->header()->majorVersion() == 3 ? v3.get() : v4.get();
-        std::set<TagLib::ByteVector> replaced;
-        for (auto* frame : from.id3v2->frameList())
+        if (const auto why = dropReason (frame); ! why.empty())
         {
-            if (const auto why = dropReason (*frame); ! why.empty())
-            {
-                leaveOut (why);
-                continue;
-            }
-            auto* copy = TagLib::ID3v2::FrameFactory::instance()->createFrame (frame->render(), header);
-            if (copy == nullptr)
-            {
-                leaveOut (std::string (frame->frameID().data(), frame->frameID().size()) + " (unreadable)");
-                continue;
-            }
-            if (unknownEncoding (*copy))
-            {
-                leaveOut (std::string (copy->frameID().data(), copy->frameID().size()) + " (text in an unknown encoding)");
-                delete copy;
-                continue;
-            }
-            // The frames libsndfile wrote give way to the input's own of the same kind.
-            if (replaced.insert (copy->frameID()).second)
-                to.id3v2->removeFrames (copy->frameID());
-            to.id3v2->addFrame (copy);
-            report.carried += 1;
+            leaveOut (why);
+            return;
         }
-        return true;
+        auto* copy = TagLib::ID3v2::FrameFactory::instance()->createFrame (frame.render(), version == 3 ? v3.get() : v4.get());
+        if (copy == nullptr)
+        {
+            leaveOut (std::string (frame.frameID().data(), frame.frameID().size()) + " (unreadable)");
+            return;
+        }
+        if (unknownEncoding (*copy))
+        {
+            leaveOut (std::string (copy->frameID().data(), copy->frameID().size()) + " (text in an unknown encoding)");
+            delete copy;
+            return;
+        }
+        // The frames libsndfile wrote give way to the input's own of the same kind.
+        if (replaced.insert (copy->frameID()).second)
+            to.id3v2->removeFrames (copy->frameID());
+        to.id3v2->addFrame (copy);
+        report.carried += 1;
     }
 
     bool copyXiph()
@@ -327,6 +360,7 @@ private:
     }
 
     Tagged& from;
+    const std::vector<std::unique_ptr<TagLib::ID3v2::Tag>>& further;
     Tagged& to;
     TagReport& report;
 };
@@ -426,14 +460,13 @@ TagReport carryTags (const std::string& inputPath, int inputFormat, const std::s
         report.leftOut.push_back ("its tags (unreadable)");
         return report;
     }
-    // What TagLib could not read of a damaged tag; a tag with no frame read at all is named below.
+    // What TagLib could not read of the tags, and the further tags it does not read.
+    Id3v2Reading leading;
     if (inKind == TagFileKind::mpeg)
     {
-        const auto damage = inspectId3v2 (static_cast<TagLib::MPEG::File&> (*in.file));
-        const bool someRead = in.id3v2 != nullptr && ! in.id3v2->frameList().isEmpty();
-        for (const auto& entry : damage.describe())
-            if (someRead || entry.rfind ("the ID3v2 tag's size", 0) == 0)
-                report.leftOut.push_back (entry);
+        leading = readLeadingId3v2 (static_cast<TagLib::MPEG::File&> (*in.file));
+        for (const auto& entry : leading.describe())
+            report.leftOut.push_back (entry);
     }
     if (outKind == TagFileKind::none)
     {
@@ -453,7 +486,7 @@ TagReport carryTags (const std::string& inputPath, int inputFormat, const std::s
         return report;
     }
 
-    Carrier carrier (in, out, report);
+    Carrier carrier (in, leading.furtherTags, out, report);
     carrier.run();
     keepRecord (out, written);
     if (! saveTagged (out, carrier.id3v2Version()))
