@@ -256,6 +256,11 @@ TEST (RenderTags, DamagedTagsNeverCostTheAudio)
     auto sizePastEnd = tagged;
     sizePastEnd.replace (6, 4, "\x7f\x7f\x7f\x7f");
 
+    // An APE tag beside the ID3v2 tag: its fields the ID3v2 tag lacks go across, the rest does not.
+    const auto withApe = lameFile (dir, "with-ape.mp3", 44100, 2, "-b 128");
+    ASSERT_TRUE (tagFile (withApe, { 3, 50000, false, true, false, false }));
+    ASSERT_TRUE (addApeTag (withApe, { { "TITLE", "Old APE title" }, { "CATALOGNUMBER", "PC-0012" }, { "REPLAYGAIN_TRACK_GAIN", "-3.10 dB" } }, 1000));
+
     const std::string title = "ID3v2 TIT2 Épisode 12: Tubes", cover = "PICTURE 3 image/jpeg 50000";
     struct Row
     {
@@ -277,6 +282,8 @@ TEST (RenderTags, DamagedTagsNeverCostTheAudio)
         { "small-tag-then-full.mp3", smallTag + tagged, { title, "ID3v2 COMM eng Older notes", cover, "ID3v2 CHAP", "ID3v2 CTOC" },
           { "ID3v2 COMM eng Episode notes" }, "the 2nd ID3v2 tag's TIT2, TPE1, TALB, TRCK, COMM, TCON (a tag before it has such frames)" },
         { "id3v1-at-end.mp3", tagged + "TAG" + std::string ("Old").append (27, '\0') + std::string (95, '\0'), { title, cover }, {}, nullptr },
+        { "ape-beside-id3v2.mp3", readBytes (withApe), { title, cover, "ID3v2 CHAP", "ID3v2 TXXX [CATALOGNUMBER] PC-0012" },
+          { "ID3v2 TIT2 Old APE title", "ID3v2 TXXX [REPLAYGAIN" }, "APE COVER ART (FRONT) (not a text field)" },
         { "ape-at-end.mp3", tagged + "APETAGEX" + std::string ("\xd0\x07\0\0\x20\0\0\0\0\0\0\0\0\0\0\x80", 16) + std::string (8, '\0'),
           { title }, {}, nullptr },
     };

@@ -3,6 +3,7 @@
 #include "Resume.h"
 
 #include <taglib/aifffile.h>
+#include <taglib/apetag.h>
 #include <taglib/attachedpictureframe.h>
 #include <taglib/chapterframe.h>
 #include <taglib/commentsframe.h>
@@ -224,6 +225,19 @@ bool tagFile (const std::string& path, const TagSpec& spec, bool infoOnly)
         return ogg->save();
     }
     return false;
+}
+
+bool addApeTag (const std::string& path, const std::vector<std::pair<std::string, std::string>>& fields, std::size_t coverBytes)
+{
+    TagLib::MPEG::File mp3 (path.c_str(), false);
+    if (! mp3.isValid())
+        return false;
+    auto* ape = mp3.APETag (true);
+    for (const auto& [key, value] : fields)
+        ape->addValue (key, String (value, String::UTF8));
+    if (coverBytes > 0)
+        ape->setData ("Cover Art (Front)", randomBytes (coverBytes, 3));
+    return mp3.save (TagLib::MPEG::File::APE, TagLib::File::StripNone, TagLib::ID3v2::v4, TagLib::File::DoNotDuplicate);
 }
 
 std::vector<std::string> tagItems (const std::string& path)

@@ -22,6 +22,10 @@ struct TagSpec
 // comments and picture blocks), or a WAV's RIFF INFO chunk (infoOnly). False if TagLib refuses.
 bool tagFile (const std::string& path, const TagSpec& spec, bool infoOnly = false);
 
+// Adds an APE tag beside an MP3's ID3v2 tag, at its end: these text fields, and a binary item
+// ("Cover Art (Front)", as players write it) of that many random bytes if not 0.
+bool addApeTag (const std::string& path, const std::vector<std::pair<std::string, std::string>>& fields, std::size_t coverBytes);
+
 // Every ID3v2 frame, Vorbis comment field, RIFF INFO field and picture of a file, one string each:
 // "ID3v2 APIC <size> <hash>", "XIPH TITLE=...", "INFO INAM=...", "PICTURE 3 image/jpeg <size> <hash>".
 // A comment's resume record line is left out.

@@ -1,8 +1,8 @@
 #include "Tags.h"
 
-#include "Resume.h"
 #include "Id3v2Reading.h"
 #include "TagFiles.h"
+#include "TagRecord.h"
 
 #include <taglib/aifffile.h>
 #include <taglib/attachedpictureframe.h>
@@ -67,6 +67,7 @@ public:
             copyCommonFields (id3v2Open, xiphOpen, infoOpen, sameId3v2 || sameXiph);
         if (id3v2Open || xiphOpen)
             copyFrontCover (id3v2Open, xiphOpen, sameId3v2 || sameXiph);
+        copyApeFields();
     }
 
     TagLib::ID3v2::Version id3v2Version() const
@@ -277,6 +278,52 @@ private:
         }
     }
 
+    // An MP3's APE tag beside its ID3v2 tag (mp3gain and some players write one): TagLib takes a
+    // file's fields from the first of the two that has any, so the APE tag's fields that the ID3v2
+    // tag lacks are added here, as TagLib names them in the output's kind of tag.
+    void copyApeFields()
+    {
+        if (from.ape == nullptr || from.id3v2 == nullptr || (to.id3v2 == nullptr && to.xiph == nullptr))
+            return;
+        const auto held = from.id3v2->properties();
+        const auto apeFields = from.ape->properties();
+        for (const auto& key : apeFields.unsupportedData())
+            leaveOut ("APE " + key.to8Bit (true) + " (not a text field)");
+        TagLib::PropertyMap fields;
+        for (const auto& [key, values] : apeFields)
+        {
+            if (isLevelKey (upper (key)))
+                leaveOut (upper (key) + " (the input's level)");
+            else if (! held.contains (key))
+                fields.insert (key, values);
+        }
+        if (to.id3v2 != nullptr)
+        {
+            // Made in a tag of their own, so that the frames already copied stay as they are.
+            TagLib::ID3v2::Tag made;
+            made.setProperties (fields);
+            const auto& list = made.frameList();
+            const std::vector<TagLib::ID3v2::Frame*> frames (list.begin(), list.end());
+            for (auto* frame : frames)
+            {
+                made.removeFrame (frame, false);
+                to.id3v2->addFrame (frame);
+            }
+        }
+        for (const auto& [key, values] : fields)
+        {
+            if (to.xiph != nullptr && ! TagLib::Ogg::XiphComment::checkKey (key))
+            {
+                leaveOut ("APE " + upper (key) + " (no such field in the output's format)");
+                continue;
+            }
+            for (const auto& value : values)
+                if (to.xiph != nullptr)
+                    to.xiph->addField (key, value, false);
+            report.carried += (int) values.size();
+        }
+    }
+
     struct Picture
     {
         int type;
@@ -364,83 +411,6 @@ private:
     Tagged& to;
     TagReport& report;
 };
-
-std::string writtenString (const Metadata& written, int id)
-{
-    for (const auto& [key, text] : written.strings)
-        if (key == id)
-            return text;
-    return {};
-}
-
-std::string withoutRecord (const TagLib::String& text) { return withoutRecordLine (text.to8Bit (true)); }
-
-// The resume record lives where libsndfile put it (Resume.h): the software field, or for an MP3
-// the comment libsndfile reads back, which is the last one without a description. A copied tag
-// neither replaces it nor brings an older record along.
-void keepRecord (Tagged& out, const Metadata& written)
-{
-    const auto software = writtenString (written, SF_STR_SOFTWARE);
-    const auto comment = writtenString (written, SF_STR_COMMENT);
-    const auto utf8 = TagLib::String::UTF8;
-
-    if (out.id3v2 != nullptr)
-    {
-        // In an MP3 every comment without a description ends with the record, whichever one a
-        // reader takes (libmpg123 keeps the last it reads), and one of them goes first, before
-        // any copied frame a reader might stop at.
-        const auto lineBreak = comment.rfind ('\n');
-        const auto record = out.kind != TagFileKind::mpeg ? std::string()
-                            : lineBreak == std::string::npos ? comment : comment.substr (lineBreak + 1);
-        std::vector<TagLib::ID3v2::CommentsFrame*> plain;
-        for (auto* frame : out.id3v2->frameList ("COMM"))
-            if (auto* c = dynamic_cast<TagLib::ID3v2::CommentsFrame*> (frame); c != nullptr && c->description().isEmpty())
-                plain.push_back (c);
-        for (auto* c : plain)
-        {
-            const auto kept = withoutRecord (c->text());
-            c->setTextEncoding (utf8);
-            c->setText (TagLib::String (record.empty() || kept.empty() ? kept + record : kept + "\n" + record, utf8));
-        }
-        if (! record.empty())
-        {
-            auto* first = plain.empty() ? new TagLib::ID3v2::CommentsFrame (utf8) : plain.back();
-            if (plain.empty())
-            {
-                first->setLanguage ("eng");
-                first->setText (TagLib::String (comment, utf8));
-            }
-            else
-                out.id3v2->removeFrame (first, false);
-            // Into a vector: a copy of the tag's own list would share its ownership of the frames.
-            const auto& all = out.id3v2->frameList();
-            const std::vector<TagLib::ID3v2::Frame*> rest (all.begin(), all.end());
-            for (auto* frame : rest)
-                out.id3v2->removeFrame (frame, false);
-            out.id3v2->addFrame (first);
-            for (auto* frame : rest)
-                out.id3v2->addFrame (frame);
-        }
-    }
-    if (out.xiph != nullptr)
-    {
-        const auto& fields = out.xiph->fieldListMap();
-        const auto found = fields.find ("COMMENT");
-        const auto comments = found != fields.end() ? found->second : TagLib::StringList();
-        out.xiph->removeFields ("COMMENT");
-        for (const auto& c : comments)
-            if (const auto kept = withoutRecord (c); ! kept.empty())
-                out.xiph->addField ("COMMENT", TagLib::String (kept, utf8), false);
-        if (! software.empty())
-            out.xiph->addField ("SOFTWARE", TagLib::String (software, utf8), true);
-    }
-    if (out.info != nullptr)
-    {
-        out.info->setFieldText ("ICMT", TagLib::String (withoutRecord (out.info->fieldText ("ICMT")), utf8));
-        if (! software.empty())
-            out.info->setFieldText ("ISFT", TagLib::String (software, utf8));
-    }
-}
 
 
 bool hasAnyTag (const Tagged& t) { return t.id3v2 != nullptr || t.xiph != nullptr || t.info != nullptr || t.flac != nullptr; }
