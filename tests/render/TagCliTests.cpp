@@ -331,3 +331,48 @@ TEST (RenderTags, AnMp3CutOffBelowItsInfoHeadersCountIsRefused)
         EXPECT_FALSE (fs::exists (dir / "out/cut.mp3"));
     }
 }
+
+TEST (RenderTags, AFlacsCueSheetAndApplicationBlocksGoIntoAFlac)
+{
+    REQUIRE_TOOLS();
+    if (! haveProgram ("metaflac"))
+        GTEST_SKIP() << "metaflac is missing (scripts/setup.sh installs flac)";
+    const ScratchFolder dir;
+    const auto flac = dir / "album.flac";
+    run ("sox '" + speech (dir, 48000, 2) + "' '" + flac + "'");
+    ASSERT_TRUE (tagFile (flac, { 4, 20000, false, false, false, false }));
+    std::ofstream (dir / "album.cue") << "FILE \"album.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                                         "  TRACK 02 AUDIO\n    INDEX 00 00:01:00\n    INDEX 01 00:01:30\n";
+    run ("metaflac '--import-cuesheet-from=" + dir / "album.cue" + "' '" + flac + "'");
+    ASSERT_TRUE (addFlacApplicationBlock (flac, "qrvt", 3000));
+    const auto blocks = flacBlockItems (flac);
+    ASSERT_EQ (blocks.size(), 2u);
+
+    // Only a FLAC holds such blocks; any other output names them as left out.
+    struct Row { const char* output; bool holdsBlocks; };
+    const Row rows[] = { { "out.flac", true }, { "out.wav", false }, { "out.ogg", false } };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.output);
+        const auto output = dir / row.output;
+        const auto result = runRender ({ flac, "-o", output, "--report", dir / "report.jsonl" });
+        ASSERT_EQ (result.exitCode, 0) << result.out << result.err;
+        EXPECT_EQ (decodedFrames (output), decodedFrames (flac));
+        EXPECT_EQ (commonItems (output), commonItems (flac));
+        if (row.holdsBlocks)
+        {
+            EXPECT_EQ (flacBlockItems (output), blocks);
+            expectAllIn (tagItems (flac), tagItems (output), "Vorbis comments and pictures");
+            EXPECT_FALSE (contains (result.out, "tags left out")) << result.out;
+        }
+        else
+        {
+            for (const char* named : { "the FLAC cue sheet (no such block in the output's format)",
+                                       "the FLAC application block qrvt (no such block in the output's format)" })
+            {
+                EXPECT_TRUE (contains (result.out, named)) << result.out;
+                EXPECT_TRUE (contains (readBytes (dir / "report.jsonl"), named));
+            }
+        }
+    }
+}

@@ -1,5 +1,6 @@
 #include "Tags.h"
 
+#include "FlacBlocks.h"
 #include "Id3v2Reading.h"
 #include "TagFiles.h"
 #include "TagRecord.h"
@@ -412,15 +413,12 @@ private:
     TagReport& report;
 };
 
-
 bool hasAnyTag (const Tagged& t) { return t.id3v2 != nullptr || t.xiph != nullptr || t.info != nullptr || t.flac != nullptr; }
-} // namespace
 
-TagReport carryTags (const std::string& inputPath, int inputFormat, const std::string& outputPath, int outputFormat,
-                     const Metadata& written)
+TagReport carryTagLibTags (const std::string& inputPath, TagFileKind inKind, const std::string& outputPath, TagFileKind outKind,
+                           const Metadata& written)
 {
     TagReport report;
-    const auto inKind = kindOf (inputFormat), outKind = kindOf (outputFormat);
     if (inKind == TagFileKind::none)
         return report; // libsndfile's own text is all such a file carries
 
@@ -463,6 +461,26 @@ TagReport carryTags (const std::string& inputPath, int inputFormat, const std::s
     {
         report.failed = true;
         report.error = "cannot write the tags into the output";
+    }
+    return report;
+}
+} // namespace
+
+TagReport carryTags (const std::string& inputPath, int inputFormat, const std::string& outputPath, int outputFormat,
+                     const Metadata& written)
+{
+    const auto inKind = kindOf (inputFormat), outKind = kindOf (outputFormat);
+    auto report = carryTagLibTags (inputPath, inKind, outputPath, outKind, written);
+    if (inKind != TagFileKind::flac || report.failed)
+        return report;
+    // Once TagLib has closed the output.
+    auto blocks = carryFlacBlocks (inputPath, outputPath, outKind == TagFileKind::flac);
+    report.carried += blocks.carried;
+    report.leftOut.insert (report.leftOut.end(), blocks.leftOut.begin(), blocks.leftOut.end());
+    if (blocks.failed)
+    {
+        report.failed = true;
+        report.error = "cannot write the FLAC's cue sheet and application blocks into the output";
     }
     return report;
 }
