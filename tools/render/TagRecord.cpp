@@ -20,6 +20,17 @@ std::string writtenString (const Metadata& written, int id)
 }
 
 std::string withoutRecord (const TagLib::String& text) { return withoutRecordLine (text.to8Bit (true)); }
+
+// libmpg123 takes every U+FEFF or U+FFFE at the start of a UTF-16 text for a byte order mark and
+// reads the rest in the order the last one says: a comment that starts with such a character
+// hides the record behind it. At a text's start they say nothing.
+std::string withoutLeadingByteOrderMarks (std::string text)
+{
+    std::size_t start = 0;
+    while (text.compare (start, 3, "\xEF\xBB\xBF") == 0 || text.compare (start, 3, "\xEF\xBF\xBE") == 0)
+        start += 3;
+    return text.substr (start);
+}
 } // namespace
 
 void keepRecord (Tagged& out, const Metadata& written)
@@ -42,7 +53,7 @@ void keepRecord (Tagged& out, const Metadata& written)
                 plain.push_back (c);
         for (auto* c : plain)
         {
-            const auto kept = withoutRecord (c->text());
+            const auto kept = withoutLeadingByteOrderMarks (withoutRecord (c->text()));
             c->setTextEncoding (utf8);
             c->setText (TagLib::String (record.empty() || kept.empty() ? kept + record : kept + "\n" + record, utf8));
         }
