@@ -255,6 +255,11 @@ TEST (RenderTags, DamagedTagsNeverCostTheAudio)
     // libmpg123 alike skip that much and find no audio.
     auto sizePastEnd = tagged;
     sizePastEnd.replace (6, 4, "\x7f\x7f\x7f\x7f");
+    // A size 20000 bytes too large: the libraries skip the first 20000 bytes of audio with the tag.
+    const auto synchsafe = [] (std::size_t n)
+    { return std::string { char ((n >> 21) & 0x7f), char ((n >> 14) & 0x7f), char ((n >> 7) & 0x7f), char (n & 0x7f) }; };
+    auto sizeOverAudio = tagged;
+    sizeOverAudio.replace (6, 4, synchsafe (tag.size() - 10 + 20000));
 
     // An APE tag beside the ID3v2 tag: its fields the ID3v2 tag lacks go across, the rest does not.
     const auto withApe = lameFile (dir, "with-ape.mp3", 44100, 2, "-b 128");
@@ -267,7 +272,7 @@ TEST (RenderTags, DamagedTagsNeverCostTheAudio)
         const char* name;
         std::string bytes;
         std::vector<std::string> kept, lost; // items (prefixes) in the output, and not in it
-        const char* leftOut;
+        std::string leftOut; // empty: nothing
     };
     const Row rows[] = {
         { "picture-past-eof.mp3", pictureTooLong, { title, "ID3v2 COMM eng Episode notes" }, { cover, "ID3v2 CHAP" },
@@ -278,14 +283,16 @@ TEST (RenderTags, DamagedTagsNeverCostTheAudio)
         { "tag-size-past-eof.mp3", sizePastEnd, { title, cover, "ID3v2 CHAP", "ID3v2 CTOC" }, {},
           "the ID3v2 tag's size (268435465 bytes, past the end of the " },
         // The first tag's frames, then those of a kind the first lacks from the next.
+        { "tag-size-over-audio.mp3", sizeOverAudio, { title, cover, "ID3v2 CHAP", "ID3v2 CTOC" }, {},
+          "the ID3v2 tag's size (" + std::to_string (tag.size() + 20000) + " bytes, over the MPEG audio from byte " + std::to_string (tag.size()) + " on" },
         { "two-tags.mp3", tag + tagged, { title, cover }, {}, "the 2nd ID3v2 tag's TIT2, TPE1, TALB, TRCK, COMM, APIC, CHAP, CTOC, TCON (a tag before it has such frames)" },
         { "small-tag-then-full.mp3", smallTag + tagged, { title, "ID3v2 COMM eng Older notes", cover, "ID3v2 CHAP", "ID3v2 CTOC" },
           { "ID3v2 COMM eng Episode notes" }, "the 2nd ID3v2 tag's TIT2, TPE1, TALB, TRCK, COMM, TCON (a tag before it has such frames)" },
-        { "id3v1-at-end.mp3", tagged + "TAG" + std::string ("Old").append (27, '\0') + std::string (95, '\0'), { title, cover }, {}, nullptr },
+        { "id3v1-at-end.mp3", tagged + "TAG" + std::string ("Old").append (27, '\0') + std::string (95, '\0'), { title, cover }, {}, {} },
         { "ape-beside-id3v2.mp3", readBytes (withApe), { title, cover, "ID3v2 CHAP", "ID3v2 TXXX [CATALOGNUMBER] PC-0012" },
           { "ID3v2 TIT2 Old APE title", "ID3v2 TXXX [REPLAYGAIN" }, "APE COVER ART (FRONT) (not a text field)" },
         { "ape-at-end.mp3", tagged + "APETAGEX" + std::string ("\xd0\x07\0\0\x20\0\0\0\0\0\0\0\0\0\0\x80", 16) + std::string (8, '\0'),
-          { title }, {}, nullptr },
+          { title }, {}, {} },
     };
     auto hasItem = [] (const std::vector<std::string>& items, const std::string& prefix)
     { return std::any_of (items.begin(), items.end(), [&] (const auto& i) { return i.rfind (prefix, 0) == 0; }); };
@@ -303,11 +310,11 @@ TEST (RenderTags, DamagedTagsNeverCostTheAudio)
             EXPECT_TRUE (hasItem (items, prefix)) << prefix;
         for (const auto& prefix : row.lost)
             EXPECT_FALSE (hasItem (items, prefix)) << prefix;
-        if (row.leftOut != nullptr)
+        if (! row.leftOut.empty())
         {
             EXPECT_TRUE (contains (result.out, "tags left out: ") && contains (result.out, row.leftOut)) << result.out;
             const auto json = readBytes (report);
-            EXPECT_TRUE (contains (json, "\"left_out\":[\"") && contains (json, "\"" + std::string (row.leftOut))) << json;
+            EXPECT_TRUE (contains (json, "\"left_out\":[\"") && contains (json, "\"" + row.leftOut)) << json;
         }
         else
         {

@@ -65,32 +65,35 @@ std::unique_ptr<InputFile> InputFile::open (const std::string& path, std::string
 {
     SF_INFO info {};
     SNDFILE* file = sf_open (path.c_str(), SFM_READ, &info);
+    const std::string refused = file == nullptr ? sf_strerror (nullptr) : "";
     std::unique_ptr<FileWindow> window;
     std::int64_t audioStart = 0;
-    if (file == nullptr)
+    if (file == nullptr || (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG)
     {
-        // An ID3v2 tag that claims more bytes than the file holds hides the audio from libsndfile
-        // and libmpg123 alike: both skip the tag's declared size. Its audio is read from the first
-        // MPEG frame TagLib finds after the frames it could read of the tag.
-        const std::string refused = sf_strerror (nullptr);
-        const auto damage = id3v2Extent (path);
-        if (damage.sizePastEnd && damage.audioStart < 0)
+        // An ID3v2 tag whose size hides audio from libsndfile and libmpg123 (Id3v2Reading.h): the
+        // audio is read from where TagLib finds it.
+        const auto tag = id3v2Extent (path);
+        if (tag.sizePastEnd && tag.audioStart < 0)
         {
-            error = "cannot read it: its ID3v2 tag claims " + std::to_string (damage.declaredSize) + " bytes of the file's "
-                    + std::to_string (damage.fileSize) + ", and no MPEG audio follows the frames TagLib could read of it";
+            error = "cannot read it: its ID3v2 tag claims " + std::to_string (tag.declaredSize) + " bytes of the file's "
+                    + std::to_string (tag.fileSize) + ", and no MPEG audio follows the frames TagLib could read of it";
+            if (file != nullptr)
+                sf_close (file);
             return nullptr;
         }
-        if (damage.sizePastEnd && (window = FileWindow::open (path, damage.audioStart)) != nullptr)
+        if (tag.audioStart >= 0 && (window = FileWindow::open (path, tag.audioStart)) != nullptr)
         {
+            if (file != nullptr)
+                sf_close (file);
             info = {};
             file = sf_open_virtual (&windowIo, SFM_READ, &info, window.get());
-            audioStart = damage.audioStart;
+            audioStart = tag.audioStart;
         }
-        if (file == nullptr)
-        {
-            error = "cannot read it: " + refused;
-            return nullptr;
-        }
+    }
+    if (file == nullptr)
+    {
+        error = "cannot read it: " + (refused.empty() ? std::string (sf_strerror (nullptr)) : refused);
+        return nullptr;
     }
 
     std::unique_ptr<InputFile> input (new InputFile (file, info));

@@ -1,5 +1,7 @@
 #include "Id3v2Reading.h"
 
+#include "MpegStream.h"
+
 #include <taglib/id3v2extendedheader.h>
 #include <taglib/id3v2frame.h>
 #include <taglib/id3v2header.h>
@@ -44,8 +46,20 @@ Id3v2Extent extentOf (TagLib::MPEG::File& file, const TagLib::ID3v2::Tag& tag)
     e.fileSize = file.length();
     e.declaredSize = tag.header()->completeTagSize();
     e.sizePastEnd = e.declaredSize > e.fileSize;
+    const auto readUpTo = framesEnd (tag);
     if (e.sizePastEnd)
-        e.audioStart = file.nextFrameOffset ((long) framesEnd (tag));
+        e.audioStart = file.nextFrameOffset ((long) readUpTo);
+    else if (countsFileBytes (*tag.header()) && readUpTo < e.declaredSize)
+    {
+        // A frame within the tag's size, after the frames TagLib read: audio only if libmpg123
+        // reads frame after frame from there to the end.
+        const auto found = file.nextFrameOffset ((long) readUpTo);
+        if (found >= 0 && found < e.declaredSize && mpegFramesRunToTheEnd (file.name(), found))
+        {
+            e.audioStart = found;
+            e.sizeOverAudio = true;
+        }
+    }
     return e;
 }
 } // namespace
@@ -73,8 +87,9 @@ Id3v2Reading readLeadingId3v2 (TagLib::MPEG::File& file)
         return r;
     r.extent = extentOf (file, *tag);
     const auto& header = *tag->header();
-    const auto end = r.extent.sizePastEnd ? (r.extent.audioStart >= 0 ? r.extent.audioStart : r.extent.fileSize)
-                                          : r.extent.declaredSize - (header.footerPresent() ? (std::int64_t) TagLib::ID3v2::Header::size() : 0);
+    const auto end = r.extent.audioStart >= 0 ? r.extent.audioStart
+                     : r.extent.sizePastEnd   ? r.extent.fileSize
+                                              : r.extent.declaredSize - (header.footerPresent() ? (std::int64_t) TagLib::ID3v2::Header::size() : 0);
 
     // From the end of each tag's frames: padding, the next tag, or what TagLib could not read.
     std::int64_t start = 0;
@@ -118,6 +133,9 @@ std::vector<std::string> Id3v2Reading::describe() const
     if (extent.sizePastEnd)
         entries.push_back ("the ID3v2 tag's size (" + std::to_string (extent.declaredSize) + " bytes, past the end of the "
                            + std::to_string (extent.fileSize) + "-byte file; its frames before the audio were read)");
+    if (extent.sizeOverAudio)
+        entries.push_back ("the ID3v2 tag's size (" + std::to_string (extent.declaredSize) + " bytes, over the MPEG audio from byte "
+                           + std::to_string (extent.audioStart) + " on; its frames before the audio were read)");
     if (unreadBytes > 0)
         entries.push_back ("what follows " + unreadAfter + " (" + std::to_string (unreadBytes)
                            + " bytes TagLib could not read as frames: a damaged frame and any after it)");

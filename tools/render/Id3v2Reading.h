@@ -18,14 +18,18 @@ class File;
 // of the padding, and says nothing; it also counts further tags right after the first into the
 // first's size, as if they were padding, and reads none of their frames.
 
-// An ID3v2 tag that claims more bytes than the file holds hides the audio from libsndfile and
-// libmpg123 alike: both skip the tag's declared size.
+// libsndfile and libmpg123 alike skip an ID3v2 tag's declared size: a tag that claims more bytes
+// than the file holds hides all of the audio from them, one that claims some of the audio hides
+// that part. The audio then starts at the first MPEG frame TagLib finds after the tag's frames
+// (for a size within the file, only if libmpg123 reads an unbroken run of frames from there to
+// the end).
 struct Id3v2Extent
 {
     bool sizePastEnd = false;
+    bool sizeOverAudio = false;
     std::int64_t declaredSize = 0; // the tag's size as its header states it, header included
     std::int64_t fileSize = 0;
-    std::int64_t audioStart = -1; // with sizePastEnd: the first MPEG frame TagLib finds after the tag's frames
+    std::int64_t audioStart = -1; // where the audio starts when the tag's size hides it, else -1
 };
 
 Id3v2Extent id3v2Extent (const std::string& path);

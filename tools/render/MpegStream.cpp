@@ -44,9 +44,11 @@ off_t seekWindow (void* window, off_t offset, int whence)
 // mpg123_framelength() gives the header frame's count, or only the frames it has seen so far.
 off_t cannotSeek (void*, off_t, int) { return -1; }
 
-Handle openWindow (FileWindow& window, bool seekable)
+Handle openWindow (FileWindow& window, bool seekable, long flags = 0)
 {
     auto h = newHandle();
+    if (h != nullptr && flags != 0)
+        mpg123_param (h.get(), MPG123_ADD_FLAGS, flags, 0.0);
     if (h == nullptr || mpg123_replace_reader_handle (h.get(), readWindow, seekable ? seekWindow : cannotSeek, nullptr) != MPG123_OK
         || mpg123_open_handle (h.get(), &window) != MPG123_OK)
         return nullptr;
@@ -104,6 +106,20 @@ bool readMpegStream (const std::string& path, MpegStream& stream, std::int64_t a
         return false;
     stream = s;
     return true;
+}
+
+bool mpegFramesRunToTheEnd (const std::string& path, std::int64_t start)
+{
+    const auto window = FileWindow::open (path, start);
+    auto h = window != nullptr ? openWindow (*window, false, MPG123_NO_RESYNC) : nullptr;
+    long rate = 0;
+    int channels = 0, encoding = 0;
+    if (h == nullptr || mpg123_getformat (h.get(), &rate, &channels, &encoding) != MPG123_OK)
+        return false;
+    int r;
+    while ((r = mpg123_framebyframe_next (h.get())) == MPG123_OK || r == MPG123_NEW_FORMAT)
+        ;
+    return r == MPG123_DONE;
 }
 
 MpegRates mpegRatesFor (int sampleRate)
