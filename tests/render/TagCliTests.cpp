@@ -323,6 +323,21 @@ TEST (RenderTags, DamagedTagsNeverCostTheAudio)
     }
 }
 
+TEST (RenderTags, AnMp3CutInsideItsTagIsRefusedForWhatItIs)
+{
+    REQUIRE_TOOLS();
+    const ScratchFolder dir;
+    const auto whole = lameFile (dir, "whole.mp3", 44100, 2, "-b 128");
+    ASSERT_TRUE (tagFile (whole, { 3, 50000, false, false, false, false }));
+    // Cut within the picture: the tag claims more than the file holds, and no audio is left.
+    std::ofstream (dir / "cut.mp3", std::ios::binary) << readBytes (whole).substr (0, 30000);
+    const auto result = runRender ({ dir / "cut.mp3", "-d", dir / "out" });
+    EXPECT_EQ (result.exitCode, 1);
+    EXPECT_TRUE (contains (result.out, "cut.mp3: cannot read it: its ID3v2 tag claims ")) << result.out;
+    EXPECT_TRUE (contains (result.out, " bytes of the file's 30000, and no MPEG audio follows")) << result.out;
+    EXPECT_FALSE (fs::exists (dir / "out/cut.mp3"));
+}
+
 TEST (RenderTags, AnMp3CutOffBelowItsInfoHeadersCountIsRefused)
 {
     REQUIRE_TOOLS();
