@@ -40,6 +40,27 @@ const TagLib::ID3v2::Tag* leadingTag (TagLib::MPEG::File& file)
     return file.readBlock (3) == TagLib::ID3v2::Header::fileIdentifier() ? file.ID3v2Tag() : nullptr;
 }
 
+// The position of the first byte from `from` up to `end` that is not zero, or -1.
+std::int64_t firstNonZero (TagLib::MPEG::File& file, std::int64_t from, std::int64_t end)
+{
+    constexpr std::int64_t chunk = 65536;
+    for (auto at = from; at < end; at += chunk)
+    {
+        file.seek ((long) at);
+        const auto bytes = file.readBlock ((unsigned long) std::min (chunk, end - at));
+        const auto found = std::find_if (bytes.begin(), bytes.end(), [] (char c) { return c != '\0'; });
+        if (found != bytes.end())
+            return at + (found - bytes.begin());
+        if (bytes.isEmpty())
+            break;
+    }
+    return -1;
+}
+
+// Each further tag has TagLib look for the tags after it once more: a bound keeps a file of many
+// empty tags from taking time by the square of their number.
+constexpr std::size_t maxFurtherTags = 8;
+
 Id3v2Extent extentOf (TagLib::MPEG::File& file, const TagLib::ID3v2::Tag& tag)
 {
     Id3v2Extent e;
@@ -96,24 +117,21 @@ Id3v2Reading readLeadingId3v2 (TagLib::MPEG::File& file)
     while (countsFileBytes (*tag->header()))
     {
         const auto readUpTo = start + framesEnd (*tag);
-        if (end <= readUpTo)
+        const auto used = firstNonZero (file, readUpTo, end);
+        if (used < 0)
             break;
-        file.seek ((long) readUpTo);
-        const auto rest = file.readBlock ((unsigned long) (end - readUpTo));
-        const auto used = [] (char c) { return c != '\0'; };
-        const auto first = std::find_if (rest.begin(), rest.end(), used);
-        if (first == rest.end())
-            break;
-        const auto at = (std::int64_t) (first - rest.begin());
-        if (rest.mid ((unsigned int) at, 3) == TagLib::ID3v2::Header::fileIdentifier())
+        file.seek ((long) used);
+        if (r.furtherTags.size() < maxFurtherTags && file.readBlock (3) == TagLib::ID3v2::Header::fileIdentifier())
         {
-            start = readUpTo + at;
+            start = used;
             r.furtherTags.push_back (std::make_unique<TagLib::ID3v2::Tag> (&file, (long) start));
             tag = r.furtherTags.back().get();
             continue;
         }
-        const auto last = std::find_if (rest.rbegin(), rest.rend(), used);
-        r.unreadBytes = (std::int64_t) (rest.rend() - last) - at;
+        file.seek ((long) used);
+        const auto rest = file.readBlock ((unsigned long) (end - used));
+        const auto last = std::find_if (rest.rbegin(), rest.rend(), [] (char c) { return c != '\0'; });
+        r.unreadBytes = (std::int64_t) (rest.rend() - last);
         const auto name = id3v2TagName (r.furtherTags.size() + 1) + "'s";
         if (tag->frameList().isEmpty())
             r.unreadAfter = name + " header";
