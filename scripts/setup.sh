@@ -22,7 +22,7 @@ packages=(
   libjack-jackd2-dev x11-utils xdotool lintian desktop-file-utils
   libsndfile1-dev libebur128-dev libxxhash-dev
   sox libsox-fmt-mp3 parallel
-  libmpg123-dev libtag1-dev lame flac espeak-ng
+  libmpg123-dev libtag1-dev libflac-dev lame flac espeak-ng
   lv2file gstreamer1.0-tools gstreamer1.0-plugins-bad
   pipewire pipewire-bin libpipewire-0.3-dev
 )
@@ -36,7 +36,7 @@ arm64_packages=(
   libc6-dev:arm64 libasound2-dev:arm64 libfreetype-dev:arm64 libfontconfig-dev:arm64 libx11-dev:arm64
   libxext-dev:arm64 libxrandr-dev:arm64 libxinerama-dev:arm64 libxcursor-dev:arm64 libpng-dev:arm64
   libjpeg-dev:arm64 zlib1g-dev:arm64 libsndfile1-dev:arm64 libebur128-dev:arm64
-  libxxhash-dev:arm64 libgtest-dev:arm64 libmpg123-dev:arm64 libtag1-dev:arm64
+  libxxhash-dev:arm64 libgtest-dev:arm64 libmpg123-dev:arm64 libtag1-dev:arm64 libflac-dev:arm64
 )
 need_update=0
 if [ "${QRV_SETUP_ARM64:-0}" = "1" ]; then

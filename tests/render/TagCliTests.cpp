@@ -137,6 +137,11 @@ TEST (RenderTags, TaggedLameMp3sRenderWithEveryFrameCarried)
             EXPECT_TRUE (contains (run.out, "tags left out: REPLAYGAIN_TRACK_GAIN (the input's level)")) << run.out;
             EXPECT_TRUE (contains (readBytes (dir / "report.jsonl"), "\"left_out\":[\"REPLAYGAIN_TRACK_GAIN (the input's level)\""));
         }
+        else
+        {
+            // A sound tag is read whole: nothing is named as left out.
+            EXPECT_FALSE (contains (run.out, "tags left out")) << run.out;
+        }
 
         // The resume record survives the copied tags.
         const auto again = runRender ({ input, "-d", dir / "out", "--skip-done" });
@@ -227,45 +232,110 @@ TEST (RenderTags, DamagedTagsNeverCostTheAudio)
     ASSERT_TRUE (tagFile (whole, { 3, 50000, false, true, false, false }));
     const auto tagged = readBytes (whole);
     const auto tag = tagged.substr (0, tagged.size() - audioOnly.size());
+    // A small tag of other text, no picture and no chapters, to go before the full one.
+    const auto other = lameFile (dir, "other.mp3", 44100, 2, "-b 128");
+    ASSERT_TRUE (tagFile (other, { 4, 0, false, false, false, false, "Older notes" }));
+    const auto smallTag = readBytes (other).substr (0, readBytes (other).size() - audioOnly.size());
 
     // The cover's frame claims more bytes than the tag and the file hold: the library reads the
-    // frames before it (the text and the comment) and none after it (chapters).
+    // frames before it (the text and the comment) and none after it (chapters), and says nothing.
     auto pictureTooLong = tagged;
     const auto apic = pictureTooLong.find ("APIC");
     ASSERT_NE (apic, std::string::npos);
     pictureTooLong.replace (apic + 4, 4, "\x7f\xff\xff\xf0");
+    // A frame in the middle whose name is no frame's: the library stops there.
+    auto middleFrameBroken = tagged;
+    const auto album = middleFrameBroken.find ("TALB");
+    ASSERT_NE (album, std::string::npos);
+    middleFrameBroken.replace (album, 4, "T\x01LB");
     // The first frame unreadable: nothing of the tag can be read.
     auto firstFrameBroken = tagged;
     firstFrameBroken.replace (14, 4, "\x7f\xff\xff\xf0");
+    // The tag's size (synchsafe, after "ID3", version and flags) says 256 MB: libsndfile and
+    // libmpg123 alike skip that much and find no audio.
+    auto sizePastEnd = tagged;
+    sizePastEnd.replace (6, 4, "\x7f\x7f\x7f\x7f");
+    // A size 20000 bytes too large: the libraries skip the first 20000 bytes of audio with the tag.
+    const auto synchsafe = [] (std::size_t n)
+    { return std::string { char ((n >> 21) & 0x7f), char ((n >> 14) & 0x7f), char ((n >> 7) & 0x7f), char (n & 0x7f) }; };
+    auto sizeOverAudio = tagged;
+    sizeOverAudio.replace (6, 4, synchsafe (tag.size() - 10 + 20000));
 
-    struct Row { const char* name; std::string bytes; std::vector<std::string> kept; const char* leftOut; };
-    const Row rows[] = {
-        { "picture-past-eof.mp3", pictureTooLong, { "ID3v2 TIT2 Épisode 12: Tubes", "ID3v2 COMM eng Episode notes" }, nullptr },
-        { "first-frame-broken.mp3", firstFrameBroken, {}, "the ID3v2 tag (no frame could be read)" },
-        { "two-tags.mp3", tag + tagged, { "ID3v2 TIT2 Épisode 12: Tubes", "PICTURE 3 image/jpeg 50000" }, nullptr },
-        { "id3v1-at-end.mp3", tagged + "TAG" + std::string ("Old").append (27, '\0') + std::string (95, '\0'),
-          { "ID3v2 TIT2 Épisode 12: Tubes", "PICTURE 3 image/jpeg 50000" }, nullptr },
-        { "ape-at-end.mp3", tagged + "APETAGEX" + std::string ("\xd0\x07\0\0\x20\0\0\0\0\0\0\0\0\0\0\x80", 16) + std::string (8, '\0'),
-          { "ID3v2 TIT2 Épisode 12: Tubes" }, nullptr },
+    // An APE tag beside the ID3v2 tag: its fields the ID3v2 tag lacks go across, the rest does not.
+    const auto withApe = lameFile (dir, "with-ape.mp3", 44100, 2, "-b 128");
+    ASSERT_TRUE (tagFile (withApe, { 3, 50000, false, true, false, false }));
+    ASSERT_TRUE (addApeTag (withApe, { { "TITLE", "Old APE title" }, { "CATALOGNUMBER", "PC-0012" }, { "REPLAYGAIN_TRACK_GAIN", "-3.10 dB" } }, 1000));
+
+    const std::string title = "ID3v2 TIT2 Épisode 12: Tubes", cover = "PICTURE 3 image/jpeg 50000";
+    struct Row
+    {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> kept, lost; // items (prefixes) in the output, and not in it
+        std::string leftOut; // empty: nothing
     };
+    const Row rows[] = {
+        { "picture-past-eof.mp3", pictureTooLong, { title, "ID3v2 COMM eng Episode notes" }, { cover, "ID3v2 CHAP" },
+          "what follows the ID3v2 tag's COMM frame (" },
+        { "middle-frame-broken.mp3", middleFrameBroken, { title, "ID3v2 TPE1 The Podcast Crew" }, { "ID3v2 TALB", cover },
+          "what follows the ID3v2 tag's TPE1 frame (" },
+        { "first-frame-broken.mp3", firstFrameBroken, {}, {}, "the ID3v2 tag (no frame could be read)" },
+        { "tag-size-past-eof.mp3", sizePastEnd, { title, cover, "ID3v2 CHAP", "ID3v2 CTOC" }, {},
+          "the ID3v2 tag's size (268435465 bytes, past the end of the " },
+        // The first tag's frames, then those of a kind the first lacks from the next.
+        { "tag-size-over-audio.mp3", sizeOverAudio, { title, cover, "ID3v2 CHAP", "ID3v2 CTOC" }, {},
+          "the ID3v2 tag's size (" + std::to_string (tag.size() + 20000) + " bytes, over the MPEG audio from byte " + std::to_string (tag.size()) + " on" },
+        { "two-tags.mp3", tag + tagged, { title, cover }, {}, "the 2nd ID3v2 tag's TIT2, TPE1, TALB, TRCK, COMM, APIC, CHAP, CTOC, TCON (a tag before it has such frames)" },
+        { "small-tag-then-full.mp3", smallTag + tagged, { title, "ID3v2 COMM eng Older notes", cover, "ID3v2 CHAP", "ID3v2 CTOC" },
+          { "ID3v2 COMM eng Episode notes" }, "the 2nd ID3v2 tag's TIT2, TPE1, TALB, TRCK, COMM, TCON (a tag before it has such frames)" },
+        { "id3v1-at-end.mp3", tagged + "TAG" + std::string ("Old").append (27, '\0') + std::string (95, '\0'), { title, cover }, {}, {} },
+        { "ape-beside-id3v2.mp3", readBytes (withApe), { title, cover, "ID3v2 CHAP", "ID3v2 TXXX [CATALOGNUMBER] PC-0012" },
+          { "ID3v2 TIT2 Old APE title", "ID3v2 TXXX [REPLAYGAIN" }, "APE COVER ART (FRONT) (not a text field)" },
+        { "ape-at-end.mp3", tagged + "APETAGEX" + std::string ("\xd0\x07\0\0\x20\0\0\0\0\0\0\0\0\0\0\x80", 16) + std::string (8, '\0'),
+          { title }, {}, {} },
+    };
+    auto hasItem = [] (const std::vector<std::string>& items, const std::string& prefix)
+    { return std::any_of (items.begin(), items.end(), [&] (const auto& i) { return i.rfind (prefix, 0) == 0; }); };
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.name);
         std::ofstream (dir / row.name, std::ios::binary) << row.bytes;
-        const auto result = runRender ({ dir / row.name, "-d", dir / "out", "--quiet" });
+        const auto report = dir / (std::string (row.name) + ".jsonl");
+        const auto result = runRender ({ dir / row.name, "-d", dir / "out", "--report", report });
         ASSERT_EQ (result.exitCode, 0) << result.out << result.err;
         const auto output = dir / ("out/" + std::string (row.name));
         EXPECT_EQ (decodedFrames (output), decodedFrames (whole));
         const auto items = tagItems (output);
         for (const auto& prefix : row.kept)
+            EXPECT_TRUE (hasItem (items, prefix)) << prefix;
+        for (const auto& prefix : row.lost)
+            EXPECT_FALSE (hasItem (items, prefix)) << prefix;
+        if (! row.leftOut.empty())
         {
-            EXPECT_TRUE (std::any_of (items.begin(), items.end(), [&] (const auto& i) { return i.rfind (prefix, 0) == 0; })) << prefix;
+            EXPECT_TRUE (contains (result.out, "tags left out: ") && contains (result.out, row.leftOut)) << result.out;
+            const auto json = readBytes (report);
+            EXPECT_TRUE (contains (json, "\"left_out\":[\"") && contains (json, "\"" + row.leftOut)) << json;
         }
-        if (row.leftOut != nullptr)
+        else
         {
-            EXPECT_TRUE (contains (result.out, row.leftOut)) << result.out;
+            EXPECT_FALSE (contains (result.out, "tags left out")) << result.out;
         }
     }
+}
+
+TEST (RenderTags, AnMp3CutInsideItsTagIsRefusedForWhatItIs)
+{
+    REQUIRE_TOOLS();
+    const ScratchFolder dir;
+    const auto whole = lameFile (dir, "whole.mp3", 44100, 2, "-b 128");
+    ASSERT_TRUE (tagFile (whole, { 3, 50000, false, false, false, false }));
+    // Cut within the picture: the tag claims more than the file holds, and no audio is left.
+    std::ofstream (dir / "cut.mp3", std::ios::binary) << readBytes (whole).substr (0, 30000);
+    const auto result = runRender ({ dir / "cut.mp3", "-d", dir / "out" });
+    EXPECT_EQ (result.exitCode, 1);
+    EXPECT_TRUE (contains (result.out, "cut.mp3: cannot read it: its ID3v2 tag claims ")) << result.out;
+    EXPECT_TRUE (contains (result.out, " bytes of the file's 30000, and no MPEG audio follows")) << result.out;
+    EXPECT_FALSE (fs::exists (dir / "out/cut.mp3"));
 }
 
 TEST (RenderTags, AnMp3CutOffBelowItsInfoHeadersCountIsRefused)
@@ -281,5 +351,50 @@ TEST (RenderTags, AnMp3CutOffBelowItsInfoHeadersCountIsRefused)
         EXPECT_TRUE (contains (result.out, "cut.mp3: it is cut off: ")) << result.out;
         EXPECT_TRUE (contains (result.out, "MPEG frames its header announces")) << result.out;
         EXPECT_FALSE (fs::exists (dir / "out/cut.mp3"));
+    }
+}
+
+TEST (RenderTags, AFlacsCueSheetAndApplicationBlocksGoIntoAFlac)
+{
+    REQUIRE_TOOLS();
+    if (! haveProgram ("metaflac"))
+        GTEST_SKIP() << "metaflac is missing (scripts/setup.sh installs flac)";
+    const ScratchFolder dir;
+    const auto flac = dir / "album.flac";
+    run ("sox '" + speech (dir, 48000, 2) + "' '" + flac + "'");
+    ASSERT_TRUE (tagFile (flac, { 4, 20000, false, false, false, false }));
+    std::ofstream (dir / "album.cue") << "FILE \"album.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                                         "  TRACK 02 AUDIO\n    INDEX 00 00:01:00\n    INDEX 01 00:01:30\n";
+    run ("metaflac '--import-cuesheet-from=" + dir / "album.cue" + "' '" + flac + "'");
+    ASSERT_TRUE (addFlacApplicationBlock (flac, "qrvt", 3000));
+    const auto blocks = flacBlockItems (flac);
+    ASSERT_EQ (blocks.size(), 2u);
+
+    // Only a FLAC holds such blocks; any other output names them as left out.
+    struct Row { const char* output; bool holdsBlocks; };
+    const Row rows[] = { { "out.flac", true }, { "out.wav", false }, { "out.ogg", false } };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.output);
+        const auto output = dir / row.output;
+        const auto result = runRender ({ flac, "-o", output, "--report", dir / "report.jsonl" });
+        ASSERT_EQ (result.exitCode, 0) << result.out << result.err;
+        EXPECT_EQ (decodedFrames (output), decodedFrames (flac));
+        EXPECT_EQ (commonItems (output), commonItems (flac));
+        if (row.holdsBlocks)
+        {
+            EXPECT_EQ (flacBlockItems (output), blocks);
+            expectAllIn (tagItems (flac), tagItems (output), "Vorbis comments and pictures");
+            EXPECT_FALSE (contains (result.out, "tags left out")) << result.out;
+        }
+        else
+        {
+            for (const char* named : { "the FLAC cue sheet (no such block in the output's format)",
+                                       "the FLAC application block qrvt (no such block in the output's format)" })
+            {
+                EXPECT_TRUE (contains (result.out, named)) << result.out;
+                EXPECT_TRUE (contains (readBytes (dir / "report.jsonl"), named));
+            }
+        }
     }
 }

@@ -2,7 +2,10 @@
 
 #include "Resume.h"
 
+#include <FLAC/metadata.h>
+
 #include <taglib/aifffile.h>
+#include <taglib/apetag.h>
 #include <taglib/attachedpictureframe.h>
 #include <taglib/chapterframe.h>
 #include <taglib/commentsframe.h>
@@ -24,6 +27,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <random>
 
 namespace rendertest
@@ -224,6 +228,82 @@ bool tagFile (const std::string& path, const TagSpec& spec, bool infoOnly)
         return ogg->save();
     }
     return false;
+}
+
+bool addApeTag (const std::string& path, const std::vector<std::pair<std::string, std::string>>& fields, std::size_t coverBytes)
+{
+    TagLib::MPEG::File mp3 (path.c_str(), false);
+    if (! mp3.isValid())
+        return false;
+    auto* ape = mp3.APETag (true);
+    for (const auto& [key, value] : fields)
+        ape->addValue (key, String (value, String::UTF8));
+    if (coverBytes > 0)
+        ape->setData ("Cover Art (Front)", randomBytes (coverBytes, 3));
+    return mp3.save (TagLib::MPEG::File::APE, TagLib::File::StripNone, TagLib::ID3v2::v4, TagLib::File::DoNotDuplicate);
+}
+
+bool addFlacApplicationBlock (const std::string& path, const std::string& id, std::size_t bytes)
+{
+    auto* chain = FLAC__metadata_chain_new();
+    auto* it = FLAC__metadata_iterator_new();
+    auto* block = FLAC__metadata_object_new (FLAC__METADATA_TYPE_APPLICATION);
+    bool ok = chain != nullptr && it != nullptr && block != nullptr && id.size() == 4 && FLAC__metadata_chain_read (chain, path.c_str());
+    if (ok)
+    {
+        std::memcpy (block->data.application.id, id.data(), 4);
+        auto data = randomBytes (bytes, 4);
+        ok = FLAC__metadata_object_application_set_data (block, reinterpret_cast<FLAC__byte*> (data.data()), (unsigned) bytes, true);
+        FLAC__metadata_iterator_init (it, chain);
+        ok = ok && FLAC__metadata_iterator_insert_block_after (it, block);
+        if (ok)
+            block = nullptr; // the chain's now
+        ok = ok && FLAC__metadata_chain_write (chain, true, false);
+    }
+    if (block != nullptr)
+        FLAC__metadata_object_delete (block);
+    FLAC__metadata_iterator_delete (it);
+    FLAC__metadata_chain_delete (chain);
+    return ok;
+}
+
+std::vector<std::string> flacBlockItems (const std::string& path)
+{
+    std::vector<std::string> items;
+    auto* chain = FLAC__metadata_chain_new();
+    auto* it = FLAC__metadata_iterator_new();
+    if (chain != nullptr && it != nullptr && FLAC__metadata_chain_read (chain, path.c_str()))
+    {
+        FLAC__metadata_iterator_init (it, chain);
+        do
+        {
+            const auto* block = FLAC__metadata_iterator_get_block (it);
+            if (block->type == FLAC__METADATA_TYPE_CUESHEET)
+            {
+                const auto& cue = block->data.cue_sheet;
+                auto text = "CUESHEET lead-in " + std::to_string (cue.lead_in) + ", cd " + std::to_string (cue.is_cd);
+                for (unsigned t = 0; t < cue.num_tracks; ++t)
+                {
+                    const auto& track = cue.tracks[t];
+                    text += ", track " + std::to_string (track.number) + " at " + std::to_string (track.offset);
+                    for (unsigned i = 0; i < track.num_indices; ++i)
+                        text += " (index " + std::to_string (track.indices[i].number) + " at " + std::to_string (track.indices[i].offset) + ")";
+                }
+                items.push_back (text);
+            }
+            else if (block->type == FLAC__METADATA_TYPE_APPLICATION)
+            {
+                const auto& app = block->data.application;
+                const auto bytes = block->length - 4;
+                items.push_back ("APPLICATION " + std::string (reinterpret_cast<const char*> (app.id), 4) + " "
+                                 + digest (TagLib::ByteVector (reinterpret_cast<const char*> (app.data), bytes)));
+            }
+        } while (FLAC__metadata_iterator_next (it));
+    }
+    FLAC__metadata_iterator_delete (it);
+    FLAC__metadata_chain_delete (chain);
+    std::sort (items.begin(), items.end());
+    return items;
 }
 
 std::vector<std::string> tagItems (const std::string& path)

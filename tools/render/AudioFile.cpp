@@ -1,8 +1,10 @@
 #include "AudioFile.h"
 
 #include "Dither.h"
+#include "FileWindow.h"
 #include "Formats.h"
 #include "MpegStream.h"
+#include "Id3v2Reading.h"
 
 #include <array>
 #include <cstdio>
@@ -49,18 +51,54 @@ bool audioChunkCutShort (SNDFILE* file)
     return false;
 }
 
+namespace
+{
+sf_count_t windowLength (void* window) { return static_cast<FileWindow*> (window)->size(); }
+sf_count_t windowSeek (sf_count_t offset, int whence, void* window) { return static_cast<FileWindow*> (window)->seek (offset, whence); }
+sf_count_t windowRead (void* buffer, sf_count_t bytes, void* window) { return static_cast<FileWindow*> (window)->read (buffer, bytes); }
+sf_count_t cannotWrite (const void*, sf_count_t, void*) { return 0; }
+sf_count_t windowTell (void* window) { return static_cast<FileWindow*> (window)->tell(); }
+SF_VIRTUAL_IO windowIo { windowLength, windowSeek, windowRead, cannotWrite, windowTell };
+} // namespace
+
 std::unique_ptr<InputFile> InputFile::open (const std::string& path, std::string& error)
 {
     SF_INFO info {};
     SNDFILE* file = sf_open (path.c_str(), SFM_READ, &info);
+    const std::string refused = file == nullptr ? sf_strerror (nullptr) : "";
+    std::unique_ptr<FileWindow> window;
+    std::int64_t audioStart = 0;
+    if (file == nullptr || (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG)
+    {
+        // An ID3v2 tag whose size hides audio from libsndfile and libmpg123 (Id3v2Reading.h): the
+        // audio is read from where TagLib finds it.
+        const auto tag = id3v2Extent (path);
+        if (tag.sizePastEnd && tag.audioStart < 0)
+        {
+            error = "cannot read it: its ID3v2 tag claims " + std::to_string (tag.declaredSize) + " bytes of the file's "
+                    + std::to_string (tag.fileSize) + ", and no MPEG audio follows the frames TagLib could read of it";
+            if (file != nullptr)
+                sf_close (file);
+            return nullptr;
+        }
+        if (tag.audioStart >= 0 && (window = FileWindow::open (path, tag.audioStart)) != nullptr)
+        {
+            if (file != nullptr)
+                sf_close (file);
+            info = {};
+            file = sf_open_virtual (&windowIo, SFM_READ, &info, window.get());
+            audioStart = tag.audioStart;
+        }
+    }
     if (file == nullptr)
     {
-        error = std::string ("cannot read it: ") + sf_strerror (nullptr);
+        error = "cannot read it: " + (refused.empty() ? std::string (sf_strerror (nullptr)) : refused);
         return nullptr;
     }
 
     std::unique_ptr<InputFile> input (new InputFile (file, info));
-    input->describeStream (path, error);
+    input->window = std::move (window);
+    input->describeStream (path, audioStart, error);
     if (! error.empty())
         return nullptr;
     if (audioChunkCutShort (file))
@@ -74,7 +112,7 @@ std::unique_ptr<InputFile> InputFile::open (const std::string& path, std::string
 
 InputFile::~InputFile() { sf_close (file); }
 
-void InputFile::describeStream (const std::string& path, std::string& error)
+void InputFile::describeStream (const std::string& path, std::int64_t audioStart, std::string& error)
 {
     length = sfInfo.frames;
     const int subtype = sfInfo.format & SF_FORMAT_SUBMASK;
@@ -91,7 +129,7 @@ void InputFile::describeStream (const std::string& path, std::string& error)
         // libsndfile's length of an MP3 without a header frame is a guess from the file's size,
         // tags included; the library's scan of the frames gives the true one.
         MpegStream header;
-        if (! readMpegStream (path, header))
+        if (! readMpegStream (path, header, audioStart))
         {
             error = "cannot read it: no MPEG audio frame found";
             return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileWindow.h"
 #include "Options.h"
 #include "Quality.h"
 
@@ -46,8 +47,9 @@ public:
 
 private:
     InputFile (SNDFILE* f, const SF_INFO& i) : file (f), sfInfo (i) {}
-    void describeStream (const std::string& path, std::string& error);
+    void describeStream (const std::string& path, std::int64_t audioStart, std::string& error);
 
+    std::unique_ptr<FileWindow> window; // the bytes libsndfile reads, when not the whole file
     SNDFILE* file;
     SF_INFO sfInfo;
     LossyStream stream;

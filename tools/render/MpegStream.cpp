@@ -1,12 +1,11 @@
 #include "MpegStream.h"
 
+#include "FileWindow.h"
+
 #include <mpg123.h>
 
 #include <array>
 #include <memory>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace
 {
@@ -33,65 +32,65 @@ Handle newHandle()
     return h;
 }
 
+ssize_t readWindow (void* window, void* buffer, size_t bytes)
+{
+    return (ssize_t) static_cast<FileWindow*> (window)->read (buffer, (std::int64_t) bytes);
+}
+off_t seekWindow (void* window, off_t offset, int whence)
+{
+    return (off_t) static_cast<FileWindow*> (window)->seek ((std::int64_t) offset, whence);
+}
 // A stream the library cannot seek in: it then cannot guess a length from the file's size, and
 // mpg123_framelength() gives the header frame's count, or only the frames it has seen so far.
-ssize_t readDescriptor (void* fd, void* buffer, size_t bytes)
-{
-    for (;;)
-    {
-        const auto got = ::read (*static_cast<int*> (fd), buffer, bytes);
-        if (got >= 0 || errno != EINTR)
-            return got;
-    }
-}
 off_t cannotSeek (void*, off_t, int) { return -1; }
 
-// The header frame's count, and every frame's size, in one pass that decodes nothing.
-bool walkFrames (const std::string& path, MpegStream& s)
+Handle openWindow (FileWindow& window, bool seekable, long flags = 0)
 {
-    const int fd = ::open (path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    int descriptor = fd;
     auto h = newHandle();
-    bool ok = h != nullptr && mpg123_replace_reader_handle (h.get(), readDescriptor, cannotSeek, nullptr) == MPG123_OK
-              && mpg123_open_handle (h.get(), &descriptor) == MPG123_OK;
+    if (h != nullptr && flags != 0)
+        mpg123_param (h.get(), MPG123_ADD_FLAGS, flags, 0.0);
+    if (h == nullptr || mpg123_replace_reader_handle (h.get(), readWindow, seekable ? seekWindow : cannotSeek, nullptr) != MPG123_OK
+        || mpg123_open_handle (h.get(), &window) != MPG123_OK)
+        return nullptr;
+    return h;
+}
 
+// The header frame's count, and every frame's size, in one pass that decodes nothing.
+bool walkFrames (FileWindow& window, MpegStream& s)
+{
+    auto h = openWindow (window, false);
     long rate = 0;
     int channels = 0, encoding = 0;
     mpg123_frameinfo2 first {};
-    ok = ok && mpg123_getformat (h.get(), &rate, &channels, &encoding) == MPG123_OK && mpg123_info2 (h.get(), &first) == MPG123_OK;
-    if (ok)
-    {
-        s.kbps = first.bitrate;
-        s.sampleRate = (int) rate;
-        s.variable = first.vbr != MPG123_CBR;
-        // One frame seen, none announced, reads as 1.
-        const auto announced = (std::int64_t) mpg123_framelength (h.get());
-        s.announcedFrames = announced > 1 ? announced : 0;
+    if (h == nullptr || mpg123_getformat (h.get(), &rate, &channels, &encoding) != MPG123_OK || mpg123_info2 (h.get(), &first) != MPG123_OK)
+        return false;
 
-        // getformat has parsed the first frame already; next hands over the following ones.
-        s.frames = 1;
-        s.audioBytes = first.framesize;
-        for (int r; (r = mpg123_framebyframe_next (h.get())) == MPG123_OK || r == MPG123_NEW_FORMAT;)
-        {
-            mpg123_frameinfo2 frame {};
-            mpg123_info2 (h.get(), &frame);
-            s.frames += 1;
-            s.audioBytes += frame.framesize;
-        }
+    s.kbps = first.bitrate;
+    s.sampleRate = (int) rate;
+    s.variable = first.vbr != MPG123_CBR;
+    // One frame seen, none announced, reads as 1.
+    const auto announced = (std::int64_t) mpg123_framelength (h.get());
+    s.announcedFrames = announced > 1 ? announced : 0;
+
+    // getformat has parsed the first frame already; next hands over the following ones.
+    s.frames = 1;
+    s.audioBytes = first.framesize;
+    for (int r; (r = mpg123_framebyframe_next (h.get())) == MPG123_OK || r == MPG123_NEW_FORMAT;)
+    {
+        mpg123_frameinfo2 frame {};
+        mpg123_info2 (h.get(), &frame);
+        s.frames += 1;
+        s.audioBytes += frame.framesize;
     }
-    h.reset();
-    ::close (fd);
-    return ok;
+    return true;
 }
 
 // The decoded length, as the library gives it after counting every frame: what the decoder will
 // deliver, with the encoder's delay and padding (from a LAME header) taken off.
-bool scanLength (const std::string& path, MpegStream& s)
+bool scanLength (FileWindow& window, MpegStream& s)
 {
-    auto h = newHandle();
-    if (h == nullptr || mpg123_open (h.get(), path.c_str()) != MPG123_OK || mpg123_scan (h.get()) != MPG123_OK)
+    auto h = openWindow (window, true);
+    if (h == nullptr || mpg123_scan (h.get()) != MPG123_OK)
         return false;
     const auto samples = (std::int64_t) mpg123_length (h.get());
     s.samples = samples > 0 ? samples : 0;
@@ -99,13 +98,28 @@ bool scanLength (const std::string& path, MpegStream& s)
 }
 } // namespace
 
-bool readMpegStream (const std::string& path, MpegStream& stream)
+bool readMpegStream (const std::string& path, MpegStream& stream, std::int64_t audioStart)
 {
     MpegStream s;
-    if (! walkFrames (path, s) || ! scanLength (path, s))
+    const auto walked = FileWindow::open (path, audioStart), scanned = FileWindow::open (path, audioStart);
+    if (walked == nullptr || scanned == nullptr || ! walkFrames (*walked, s) || ! scanLength (*scanned, s))
         return false;
     stream = s;
     return true;
+}
+
+bool mpegFramesRunToTheEnd (const std::string& path, std::int64_t start)
+{
+    const auto window = FileWindow::open (path, start);
+    auto h = window != nullptr ? openWindow (*window, false, MPG123_NO_RESYNC) : nullptr;
+    long rate = 0;
+    int channels = 0, encoding = 0;
+    if (h == nullptr || mpg123_getformat (h.get(), &rate, &channels, &encoding) != MPG123_OK)
+        return false;
+    int r;
+    while ((r = mpg123_framebyframe_next (h.get())) == MPG123_OK || r == MPG123_NEW_FORMAT)
+        ;
+    return r == MPG123_DONE;
 }
 
 MpegRates mpegRatesFor (int sampleRate)

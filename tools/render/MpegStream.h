@@ -22,8 +22,14 @@ struct MpegStream
     bool cutOff() const noexcept { return announcedFrames > frames; }
 };
 
-// False if libmpg123 finds no MPEG audio frame in the file.
-bool readMpegStream (const std::string& path, MpegStream& stream);
+// False if libmpg123 finds no MPEG audio frame in the file, read from `audioStart` on (see
+// FileWindow.h).
+bool readMpegStream (const std::string& path, MpegStream& stream, std::int64_t audioStart = 0);
+
+// Whether libmpg123, allowed no resynchronisation, reads an unbroken run of MPEG frames from
+// `start` to the end of the file (tags at the end allowed): MPEG audio, not bytes that merely
+// look like a frame header.
+bool mpegFramesRunToTheEnd (const std::string& path, std::int64_t start);
 
 // The bit rates Layer III allows at a sample rate, and the range libsndfile's encoder maps its
 // compression level onto (from the highest, level 0, to the lowest, level 1).

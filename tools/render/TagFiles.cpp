@@ -40,6 +40,7 @@ Tagged openTagged (const std::string& path, TagFileKind kind, bool output)
             auto* f = new TagLib::MPEG::File (name, false);
             t.file.reset (f);
             t.id3v2 = f->isValid() ? f->ID3v2Tag (output) : nullptr;
+            t.ape = f->isValid() && ! output && f->hasAPETag() ? f->APETag (false) : nullptr;
             break;
         }
         case TagFileKind::flac:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <taglib/apetag.h>
 #include <taglib/flacfile.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/infotag.h>
@@ -21,6 +22,7 @@ struct Tagged
     TagLib::Ogg::XiphComment* xiph = nullptr;
     TagLib::RIFF::Info::Tag* info = nullptr;
     TagLib::FLAC::File* flac = nullptr; // a FLAC keeps its pictures in blocks of their own
+    TagLib::APE::Tag* ape = nullptr;    // an input MP3's APE tag, read beside its ID3v2 tag
     TagFileKind kind = TagFileKind::none;
 };
 

@@ -1,7 +1,9 @@
 #include "Tags.h"
 
-#include "Resume.h"
+#include "FlacBlocks.h"
+#include "Id3v2Reading.h"
 #include "TagFiles.h"
+#include "TagRecord.h"
 
 #include <taglib/aifffile.h>
 #include <taglib/attachedpictureframe.h>
@@ -43,7 +45,10 @@ bool isLevelKey (const std::string& key)
 class Carrier
 {
 public:
-    Carrier (Tagged& in, Tagged& out, TagReport& r) : from (in), to (out), report (r) {}
+    Carrier (Tagged& in, const std::vector<std::unique_ptr<TagLib::ID3v2::Tag>>& furtherTags, Tagged& out, TagReport& r)
+        : from (in), further (furtherTags), to (out), report (r)
+    {
+    }
 
     void run()
     {
@@ -63,6 +68,7 @@ public:
             copyCommonFields (id3v2Open, xiphOpen, infoOpen, sameId3v2 || sameXiph);
         if (id3v2Open || xiphOpen)
             copyFrontCover (id3v2Open, xiphOpen, sameId3v2 || sameXiph);
+        copyApeFields();
     }
 
     TagLib::ID3v2::Version id3v2Version() const
@@ -120,50 +126,80 @@ private:
 
     bool copyId3v2()
     {
-        if (from.id3v2->frameList().isEmpty())
+        if (from.id3v2->frameList().isEmpty() && further.empty())
         {
             leaveOut ("the ID3v2 tag (no frame could be read)");
             return false;
         }
-        // A copy is the frame rendered and read back: the one way the library copies any frame,
-        // those it does not know included. Frames render in their tag's layout for 2.3, else in
-        // 2.4's (2.2's are read as 2.4's).
-        static const auto headerFor = [] (unsigned int version)
+        std::set<TagLib::ByteVector> replaced, held;
+        for (auto* frame : from.id3v2->frameList())
+        {
+            copyFrame (*frame, from.id3v2->header()->majorVersion(), replaced);
+            held.insert (frame->frameID());
+        }
+        // A further tag adds the kinds of frame no tag before it has: the first tag is the one
+        // players read, and the others are most often older versions of it.
+        for (std::size_t i = 0; i < further.size(); ++i)
+        {
+            std::string doubled;
+            std::set<TagLib::ByteVector> added;
+            for (auto* frame : further[i]->frameList())
+            {
+                const auto id = frame->frameID();
+                if (held.count (id) > 0)
+                {
+                    const auto name = std::string (id.data(), id.size());
+                    if (doubled.find (name) == std::string::npos)
+                        doubled += (doubled.empty() ? "" : ", ") + name;
+                }
+                else
+                {
+                    copyFrame (*frame, further[i]->header()->majorVersion(), replaced);
+                    added.insert (id);
+                }
+            }
+            held.insert (added.begin(), added.end());
+            if (! doubled.empty())
+                leaveOut (id3v2TagName (i + 2) + "'s " + doubled + " (a tag before it has such frames)");
+        }
+        return true;
+    }
+
+    // A copy is the frame rendered and read back: the one way the library copies any frame,
+    // those it does not know included. Frames render in their tag's layout for 2.3, else in
+    // 2.4's (2.2's are read as 2.4's).
+    void copyFrame (const TagLib::ID3v2::Frame& frame, unsigned int version, std::set<TagLib::ByteVector>& replaced)
+    {
+        static const auto headerFor = [] (unsigned int v)
         {
             auto h = std::make_unique<TagLib::ID3v2::Header>();
-            h->setMajorVersion (version);
+            h->setMajorVersion (v);
             return h;
         };
         static const auto v3 = headerFor (3), v4 = headerFor (4);
 
-        const auto* header = from.id3v2->header()->majorVersion() == 3 ? v3.get() : v4.get();
-        std::set<TagLib::ByteVector> replaced;
-        for (auto* frame : from.id3v2->frameList())
+        if (const auto why = dropReason (frame); ! why.empty())
         {
-            if (const auto why = dropReason (*frame); ! why.empty())
-            {
-                leaveOut (why);
-                continue;
-            }
-            auto* copy = TagLib::ID3v2::FrameFactory::instance()->createFrame (frame->render(), header);
-            if (copy == nullptr)
-            {
-                leaveOut (std::string (frame->frameID().data(), frame->frameID().size()) + " (unreadable)");
-                continue;
-            }
-            if (unknownEncoding (*copy))
-            {
-                leaveOut (std::string (copy->frameID().data(), copy->frameID().size()) + " (text in an unknown encoding)");
-                delete copy;
-                continue;
-            }
-            // The frames libsndfile wrote give way to the input's own of the same kind.
-            if (replaced.insert (copy->frameID()).second)
-                to.id3v2->removeFrames (copy->frameID());
-            to.id3v2->addFrame (copy);
-            report.carried += 1;
+            leaveOut (why);
+            return;
         }
-        return true;
+        auto* copy = TagLib::ID3v2::FrameFactory::instance()->createFrame (frame.render(), version == 3 ? v3.get() : v4.get());
+        if (copy == nullptr)
+        {
+            leaveOut (std::string (frame.frameID().data(), frame.frameID().size()) + " (unreadable)");
+            return;
+        }
+        if (unknownEncoding (*copy))
+        {
+            leaveOut (std::string (copy->frameID().data(), copy->frameID().size()) + " (text in an unknown encoding)");
+            delete copy;
+            return;
+        }
+        // The frames libsndfile wrote give way to the input's own of the same kind.
+        if (replaced.insert (copy->frameID()).second)
+            to.id3v2->removeFrames (copy->frameID());
+        to.id3v2->addFrame (copy);
+        report.carried += 1;
     }
 
     bool copyXiph()
@@ -240,6 +276,52 @@ private:
                 report.carried += (int) values.size();
             else if (! someCopied)
                 leaveOut (upper (key) + " (no such field in the output's format)");
+        }
+    }
+
+    // An MP3's APE tag beside its ID3v2 tag (mp3gain and some players write one): TagLib takes a
+    // file's fields from the first of the two that has any, so the APE tag's fields that the ID3v2
+    // tag lacks are added here, as TagLib names them in the output's kind of tag.
+    void copyApeFields()
+    {
+        if (from.ape == nullptr || from.id3v2 == nullptr || (to.id3v2 == nullptr && to.xiph == nullptr))
+            return;
+        const auto held = from.id3v2->properties();
+        const auto apeFields = from.ape->properties();
+        for (const auto& key : apeFields.unsupportedData())
+            leaveOut ("APE " + key.to8Bit (true) + " (not a text field)");
+        TagLib::PropertyMap fields;
+        for (const auto& [key, values] : apeFields)
+        {
+            if (isLevelKey (upper (key)))
+                leaveOut (upper (key) + " (the input's level)");
+            else if (! held.contains (key))
+                fields.insert (key, values);
+        }
+        if (to.id3v2 != nullptr)
+        {
+            // Made in a tag of their own, so that the frames already copied stay as they are.
+            TagLib::ID3v2::Tag made;
+            made.setProperties (fields);
+            const auto& list = made.frameList();
+            const std::vector<TagLib::ID3v2::Frame*> frames (list.begin(), list.end());
+            for (auto* frame : frames)
+            {
+                made.removeFrame (frame, false);
+                to.id3v2->addFrame (frame);
+            }
+        }
+        for (const auto& [key, values] : fields)
+        {
+            if (to.xiph != nullptr && ! TagLib::Ogg::XiphComment::checkKey (key))
+            {
+                leaveOut ("APE " + upper (key) + " (no such field in the output's format)");
+                continue;
+            }
+            for (const auto& value : values)
+                if (to.xiph != nullptr)
+                    to.xiph->addField (key, value, false);
+            report.carried += (int) values.size();
         }
     }
 
@@ -326,96 +408,17 @@ private:
     }
 
     Tagged& from;
+    const std::vector<std::unique_ptr<TagLib::ID3v2::Tag>>& further;
     Tagged& to;
     TagReport& report;
 };
 
-std::string writtenString (const Metadata& written, int id)
-{
-    for (const auto& [key, text] : written.strings)
-        if (key == id)
-            return text;
-    return {};
-}
-
-std::string withoutRecord (const TagLib::String& text) { return withoutRecordLine (text.to8Bit (true)); }
-
-// The resume record lives where libsndfile put it (Resume.h): the software field, or for an MP3
-// the comment libsndfile reads back, which is the last one without a description. A copied tag
-// neither replaces it nor brings an older record along.
-void keepRecord (Tagged& out, const Metadata& written)
-{
-    const auto software = writtenString (written, SF_STR_SOFTWARE);
-    const auto comment = writtenString (written, SF_STR_COMMENT);
-    const auto utf8 = TagLib::String::UTF8;
-
-    if (out.id3v2 != nullptr)
-    {
-        // In an MP3 every comment without a description ends with the record, whichever one a
-        // reader takes (libmpg123 keeps the last it reads), and one of them goes first, before
-        // any copied frame a reader might stop at.
-        const auto lineBreak = comment.rfind ('\n');
-        const auto record = out.kind != TagFileKind::mpeg ? std::string()
-                            : lineBreak == std::string::npos ? comment : comment.substr (lineBreak + 1);
-        std::vector<TagLib::ID3v2::CommentsFrame*> plain;
-        for (auto* frame : out.id3v2->frameList ("COMM"))
-            if (auto* c = dynamic_cast<TagLib::ID3v2::CommentsFrame*> (frame); c != nullptr && c->description().isEmpty())
-                plain.push_back (c);
-        for (auto* c : plain)
-        {
-            const auto kept = withoutRecord (c->text());
-            c->setTextEncoding (utf8);
-            c->setText (TagLib::String (record.empty() || kept.empty() ? kept + record : kept + "\n" + record, utf8));
-        }
-        if (! record.empty())
-        {
-            auto* first = plain.empty() ? new TagLib::ID3v2::CommentsFrame (utf8) : plain.back();
-            if (plain.empty())
-            {
-                first->setLanguage ("eng");
-                first->setText (TagLib::String (comment, utf8));
-            }
-            else
-                out.id3v2->removeFrame (first, false);
-            // Into a vector: a copy of the tag's own list would share its ownership of the frames.
-            const auto& all = out.id3v2->frameList();
-            const std::vector<TagLib::ID3v2::Frame*> rest (all.begin(), all.end());
-            for (auto* frame : rest)
-                out.id3v2->removeFrame (frame, false);
-            out.id3v2->addFrame (first);
-            for (auto* frame : rest)
-                out.id3v2->addFrame (frame);
-        }
-    }
-    if (out.xiph != nullptr)
-    {
-        const auto& fields = out.xiph->fieldListMap();
-        const auto found = fields.find ("COMMENT");
-        const auto comments = found != fields.end() ? found->second : TagLib::StringList();
-        out.xiph->removeFields ("COMMENT");
-        for (const auto& c : comments)
-            if (const auto kept = withoutRecord (c); ! kept.empty())
-                out.xiph->addField ("COMMENT", TagLib::String (kept, utf8), false);
-        if (! software.empty())
-            out.xiph->addField ("SOFTWARE", TagLib::String (software, utf8), true);
-    }
-    if (out.info != nullptr)
-    {
-        out.info->setFieldText ("ICMT", TagLib::String (withoutRecord (out.info->fieldText ("ICMT")), utf8));
-        if (! software.empty())
-            out.info->setFieldText ("ISFT", TagLib::String (software, utf8));
-    }
-}
-
-
 bool hasAnyTag (const Tagged& t) { return t.id3v2 != nullptr || t.xiph != nullptr || t.info != nullptr || t.flac != nullptr; }
-} // namespace
 
-TagReport carryTags (const std::string& inputPath, int inputFormat, const std::string& outputPath, int outputFormat,
-                     const Metadata& written)
+TagReport carryTagLibTags (const std::string& inputPath, TagFileKind inKind, const std::string& outputPath, TagFileKind outKind,
+                           const Metadata& written)
 {
     TagReport report;
-    const auto inKind = kindOf (inputFormat), outKind = kindOf (outputFormat);
     if (inKind == TagFileKind::none)
         return report; // libsndfile's own text is all such a file carries
 
@@ -424,6 +427,14 @@ TagReport carryTags (const std::string& inputPath, int inputFormat, const std::s
     {
         report.leftOut.push_back ("its tags (unreadable)");
         return report;
+    }
+    // What TagLib could not read of the tags, and the further tags it does not read.
+    Id3v2Reading leading;
+    if (inKind == TagFileKind::mpeg)
+    {
+        leading = readLeadingId3v2 (static_cast<TagLib::MPEG::File&> (*in.file));
+        for (const auto& entry : leading.describe())
+            report.leftOut.push_back (entry);
     }
     if (outKind == TagFileKind::none)
     {
@@ -443,13 +454,33 @@ TagReport carryTags (const std::string& inputPath, int inputFormat, const std::s
         return report;
     }
 
-    Carrier carrier (in, out, report);
+    Carrier carrier (in, leading.furtherTags, out, report);
     carrier.run();
     keepRecord (out, written);
     if (! saveTagged (out, carrier.id3v2Version()))
     {
         report.failed = true;
         report.error = "cannot write the tags into the output";
+    }
+    return report;
+}
+} // namespace
+
+TagReport carryTags (const std::string& inputPath, int inputFormat, const std::string& outputPath, int outputFormat,
+                     const Metadata& written)
+{
+    const auto inKind = kindOf (inputFormat), outKind = kindOf (outputFormat);
+    auto report = carryTagLibTags (inputPath, inKind, outputPath, outKind, written);
+    if (inKind != TagFileKind::flac || report.failed)
+        return report;
+    // Once TagLib has closed the output.
+    auto blocks = carryFlacBlocks (inputPath, outputPath, outKind == TagFileKind::flac);
+    report.carried += blocks.carried;
+    report.leftOut.insert (report.leftOut.end(), blocks.leftOut.begin(), blocks.leftOut.end());
+    if (blocks.failed)
+    {
+        report.failed = true;
+        report.error = "cannot write the FLAC's cue sheet and application blocks into the output";
     }
     return report;
 }

@@ -22,6 +22,7 @@ struct TagReport
 // (ReplayGain, R128, iTunNORM, RVA2) and those that locate the input's bytes (MLLT, SEEK, ASPI)
 // would be wrong for the output and are dropped. The field the resume record lives in keeps what
 // libsndfile wrote there (`written`), whatever the input's tag held. A tag the library cannot read
-// costs nothing but itself: the report says what was left out.
+// costs nothing but itself: the report says what was left out. A FLAC's cue sheet and application
+// blocks go into a FLAC output (FlacBlocks.h).
 TagReport carryTags (const std::string& inputPath, int inputFormat, const std::string& outputPath, int outputFormat,
                      const Metadata& written);
