@@ -102,6 +102,9 @@ TEST (RenderTags, TaggedLameMp3sRenderWithEveryFrameCarried)
         { "vbr-48k-cover400k.mp3", 48000, 2, "-V 4", { 4, 400000, false, true, true, true }, false },
         { "cbr128-noinfo-v1.mp3", 44100, 2, "-b 128 -t", { 3, 2000, false, false, false, false }, true },
         { "vbr-noinfo-mono.mp3", 44100, 1, "-V 2 -t", { 3, 300000, true, true, false, false }, true },
+        // MPEG-2: 576-sample frames, the first after the Info header wholly within LAME's delay.
+        { "cbr64-22k-mono.mp3", 22050, 1, "-b 64", { 3, 2000, false, false, false, false }, false },
+        { "vbr-24k-cover60k.mp3", 24000, 2, "-V 5", { 4, 60000, false, true, false, false }, false },
     };
     const ScratchFolder dir;
     for (const auto& row : rows)
@@ -146,6 +149,27 @@ TEST (RenderTags, TaggedLameMp3sRenderWithEveryFrameCarried)
         // The resume record survives the copied tags.
         const auto again = runRender ({ input, "-d", dir / "out", "--skip-done" });
         EXPECT_TRUE (contains (again.out, "(already done; skipped)")) << again.out << again.err;
+    }
+}
+
+// An MP3 without any tag, as an encoder leaves it: it renders, to MP3 and to WAV, and nothing is
+// named as left out (TagLib hands an untagged file an empty tag of its own).
+TEST (RenderTags, AnUntaggedMp3ReportsNoTagLeftOut)
+{
+    REQUIRE_TOOLS();
+    const ScratchFolder dir;
+    for (const auto rate : { 44100, 22050 })
+    {
+        const auto input = lameFile (dir, "plain-" + std::to_string (rate) + ".mp3", rate, 1, "-b 64");
+        for (const char* extension : { ".mp3", ".wav" })
+        {
+            SCOPED_TRACE (std::to_string (rate) + extension);
+            const auto output = dir / ("out-" + std::to_string (rate) + extension);
+            const auto run = runRender ({ input, "-o", output });
+            ASSERT_EQ (run.exitCode, 0) << run.out << run.err;
+            EXPECT_FALSE (contains (run.out, "tags left out")) << run.out;
+            EXPECT_EQ (decodedFrames (output), decodedFrames (input));
+        }
     }
 }
 

@@ -44,11 +44,13 @@ off_t seekWindow (void* window, off_t offset, int whence)
 // mpg123_framelength() gives the header frame's count, or only the frames it has seen so far.
 off_t cannotSeek (void*, off_t, int) { return -1; }
 
-Handle openWindow (FileWindow& window, bool seekable, long flags = 0)
+Handle openWindow (FileWindow& window, bool seekable, long addFlags = 0, long removeFlags = 0)
 {
     auto h = newHandle();
-    if (h != nullptr && flags != 0)
-        mpg123_param (h.get(), MPG123_ADD_FLAGS, flags, 0.0);
+    if (h != nullptr && addFlags != 0)
+        mpg123_param (h.get(), MPG123_ADD_FLAGS, addFlags, 0.0);
+    if (h != nullptr && removeFlags != 0)
+        mpg123_param (h.get(), MPG123_REMOVE_FLAGS, removeFlags, 0.0);
     if (h == nullptr || mpg123_replace_reader_handle (h.get(), readWindow, seekable ? seekWindow : cannotSeek, nullptr) != MPG123_OK
         || mpg123_open_handle (h.get(), &window) != MPG123_OK)
         return nullptr;
@@ -58,7 +60,10 @@ Handle openWindow (FileWindow& window, bool seekable, long flags = 0)
 // The header frame's count, and every frame's size, in one pass that decodes nothing.
 bool walkFrames (FileWindow& window, MpegStream& s)
 {
-    auto h = openWindow (window, false);
+    // Without gapless decoding: with it the library passes over frames that lie wholly within the
+    // encoder's delay (the first frame after the header at 16 to 24 kHz, whose frames are 576
+    // samples against LAME's delay of 1105), and the count falls one short of the header's.
+    auto h = openWindow (window, false, 0, MPG123_GAPLESS);
     long rate = 0;
     int channels = 0, encoding = 0;
     mpg123_frameinfo2 first {};

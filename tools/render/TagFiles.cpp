@@ -39,7 +39,8 @@ Tagged openTagged (const std::string& path, TagFileKind kind, bool output)
         {
             auto* f = new TagLib::MPEG::File (name, false);
             t.file.reset (f);
-            t.id3v2 = f->isValid() ? f->ID3v2Tag (output) : nullptr;
+            // TagLib gives an MP3 without a tag an empty one of its own: only a tag the file has counts.
+            t.id3v2 = f->isValid() && (output || f->hasID3v2Tag()) ? f->ID3v2Tag (output) : nullptr;
             t.ape = f->isValid() && ! output && f->hasAPETag() ? f->APETag (false) : nullptr;
             break;
         }
@@ -50,7 +51,7 @@ Tagged openTagged (const std::string& path, TagFileKind kind, bool output)
             t.flac = f->isValid() ? f : nullptr;
             t.xiph = f->isValid() ? f->xiphComment (output) : nullptr;
             // An ID3v2 tag before a FLAC stream is read, never written.
-            t.id3v2 = f->isValid() && ! output ? f->ID3v2Tag (false) : nullptr;
+            t.id3v2 = f->isValid() && ! output && f->hasID3v2Tag() ? f->ID3v2Tag (false) : nullptr;
             break;
         }
         case TagFileKind::vorbis:
