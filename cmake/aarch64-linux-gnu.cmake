@@ -16,9 +16,17 @@ set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
 # The arm64 packages' .pc files, never the build machine's.
 find_program(PKG_CONFIG_EXECUTABLE NAMES aarch64-linux-gnu-pkg-config REQUIRED)
 
-# qemu's root for the arm64 dynamic loader; the multiarch libraries in /usr/lib/aarch64-linux-gnu
-# are found from there through the loader's own configuration.
-set(QRV_ARM64_ROOT "/usr/aarch64-linux-gnu" CACHE PATH "The arm64 root that qemu-aarch64 runs programs in (-L)")
+# qemu runs the arm64 programs with the machine's own root (-L /): the arm64 dynamic loader is then
+# /lib/ld-linux-aarch64.so.1 from the multiarch libc6:arm64, the same glibc build as the libc and
+# every other arm64 library the programs link, as on an arm64 Debian system. The cross compiler's
+# sysroot (/usr/aarch64-linux-gnu) is for linking only. As qemu's root it gave the programs its own
+# loader (libc6-arm64-cross, another glibc build), while that loader, reading the machine's
+# ld.so.cache, still took libc.so.6 from the multiarch folder; the two disagree on the layout of
+# the loader's private data (_rtld_global), and libc's pthread_create then walked its thread-stack
+# list from the wrong address forever: every program that starts a thread (the framework's timer
+# thread, so the VST3 manifest writer and the tests) spun at start-up. A plain variable, so that a
+# tree configured with the old cached root takes this one.
+set(QRV_ARM64_ROOT "/")
 find_program(QRV_QEMU_AARCH64 qemu-aarch64 REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR "${QRV_QEMU_AARCH64};-L;${QRV_ARM64_ROOT}")
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The arm64 stage: cross-builds in build/arm64 what it tests, then runs it under qemu-aarch64 (the
-# arm64 libraries as its root, no ARM hardware, no binfmt registration):
+# machine's root with its multiarch arm64 libraries, no ARM hardware, no binfmt registration):
 #   - a subset of the product library's tests (qrv_tests: parameters, state, buses, the signal
 #     chain, the oversampler and the whole processor against its reference chain, presets),
 #   - the built VST3 through the VST3 SDK interfaces and through the framework's host layer, the

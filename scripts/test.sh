@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything and runs every test: the unit, editor and host-level
-# suites on the release build, the Debian package installed and purged (as root), with QRV_ARM64=1
-# the arm64 build with its tests under emulation (scripts/ci-arm64.sh), then the robustness stage
-# (fuzzing, the suite under AddressSanitizer/UBSan, the concurrency test under ThreadSanitizer, the
-# stress host).
+# suites on the release build, the Debian package installed and purged (as root), the arm64 build
+# with its tests under emulation (scripts/ci-arm64.sh; QRV_ARM64=0 leaves it out), then the
+# robustness stage (fuzzing, the suite under AddressSanitizer/UBSan, the concurrency test under
+# ThreadSanitizer, the stress host).
 # QRV_QUICK=1 stops after the release suites. Each stage's time is printed as it ends.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -17,9 +17,8 @@ timed "release tests" ctest --test-dir "$here/build/release" --output-on-failure
 timed "package install" bash "$here/scripts/ci-package.sh" "$here/build/release"
 
 if [ "${QRV_QUICK:-0}" != "1" ]; then
-  # The arm64 build and its tests under emulation: only with QRV_ARM64=1 until a whole run of the
-  # stage has passed here and its cost is known.
-  if [ "${QRV_ARM64:-0}" = "1" ]; then
+  # The arm64 build and its tests under emulation (about 7 minutes with a warm compiler cache).
+  if [ "${QRV_ARM64:-1}" = "1" ]; then
     timed "arm64 stage" bash "$here/scripts/ci-arm64.sh" "$here/build/release"
   fi
   timed "robustness stage" bash "$here/scripts/ci-robustness.sh"

@@ -8,7 +8,8 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 arm_tree="$1" x86_tree="$2" work="$3"
-root="${QRV_ARM64_ROOT:-/usr/aarch64-linux-gnu}"
+# The machine's own root: the multiarch arm64 loader and libraries (cmake/aarch64-linux-gnu.cmake).
+root="${QRV_ARM64_ROOT:-/}"
 bundle="QRVVocalPreamp_artefacts/Release/VST3/QRV Vocal Preamp.vst3"
 mkdir -p "$work"
 
