@@ -36,7 +36,7 @@ arm64_packages=(
   libc6-dev:arm64 libasound2-dev:arm64 libfreetype-dev:arm64 libfontconfig-dev:arm64 libx11-dev:arm64
   libxext-dev:arm64 libxrandr-dev:arm64 libxinerama-dev:arm64 libxcursor-dev:arm64 libpng-dev:arm64
   libjpeg-dev:arm64 zlib1g-dev:arm64 libsndfile1-dev:arm64 libebur128-dev:arm64
-  libxxhash-dev:arm64 libgtest-dev:arm64 libmpg123-dev:arm64 libtag1-dev:arm64 libflac-dev:arm64
+  libxxhash-dev:arm64 libgtest-dev:arm64 libmpg123-dev:arm64 libtag1-dev:arm64 libflac-dev:arm64 liblilv-dev:arm64
 )
 need_update=0
 if [ "${QRV_SETUP_ARM64:-0}" = "1" ]; then
